@@ -1,0 +1,73 @@
+// The working format of every expression: sign, 15-bit exponent and a 64-bit
+// significand with an explicit integer bit, each operation rounded once to
+// nearest with ties to even.
+//
+// Every use of the format goes through the alias `Extended` and the handful of
+// functions below, so that the representation can be exchanged in this one
+// place. Stored values are IEEE single-precision numbers; they enter the
+// format exactly (`Widen`) and leave it through `ToSingle`, which rounds to
+// nearest with ties to even.
+//
+// Faults (an invalid operation, a division by zero, an overflow) are not
+// trapped: they are raised as sticky flags that `TakeFaults` reads and
+// clears. The arithmetic services turn them into failure reports.
+
+#ifndef QUADSHEETS_SERVICES_EXTENDED_H_
+#define QUADSHEETS_SERVICES_EXTENDED_H_
+
+#include <cstdint>
+#include <limits>
+
+namespace quadsheets {
+
+using Extended = long double;
+
+static_assert(std::numeric_limits<Extended>::digits == 64,
+              "quadsheets needs a long double with a 64-bit significand (the "
+              "x87 80-bit format); this compiler or CPU does not provide one");
+static_assert(std::numeric_limits<Extended>::max_exponent == 16384,
+              "quadsheets needs the 15-bit exponent of the x87 80-bit format");
+
+// Fault flags, as returned by TakeFaults.
+enum Fault : unsigned {
+  kInvalidFault = 1u,
+  kDivideByZeroFault = 2u,
+  kOverflowFault = 4u,
+};
+
+// Sets precision 64 and rounding to nearest with ties to even, and clears
+// every fault flag.
+void SetWorkingFormat();
+
+// Returns the fault flags raised since the last call (or since
+// SetWorkingFormat) and clears them.
+unsigned TakeFaults();
+
+// A single-precision value, exactly.
+inline Extended Widen(float x) { return static_cast<Extended>(x); }
+
+// x rounded to single precision, to nearest with ties to even. An overflow
+// raises kOverflowFault.
+float ToSingle(Extended x);
+
+// The largest whole number not above x.
+Extended FloorOf(Extended x);
+
+// x rounded to a whole number, to nearest with ties to even.
+Extended NearestWhole(Extended x);
+
+// The correctly rounded square root. A negative x raises kInvalidFault.
+Extended SquareRootOf(Extended x);
+
+// x raised to a power y that is not a small whole number (the power services
+// handle those by multiplication).
+Extended GeneralPower(Extended x, Extended y);
+
+// x (REQUIRES: finite, not zero) as 18 significant decimal digits, correctly
+// rounded with ties to even: digits[0..17] hold '0'..'9' with digits[0] not
+// '0', and |x| = 0.d1d2...d18 x 10^*exponent. The sign of x is ignored.
+void EighteenDigits(Extended x, char digits[18], int* exponent);
+
+}  // namespace quadsheets
+
+#endif  // QUADSHEETS_SERVICES_EXTENDED_H_

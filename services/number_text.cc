@@ -1,0 +1,74 @@
+#include "services/number_text.h"
+
+#include "services/channels.h"
+#include "services/decimal_digits.h"
+#include "services/failure.h"
+
+namespace quadsheets {
+
+namespace {
+
+constexpr int kValueDigits = 7;
+
+void AppendExponent(std::string& text, char sign, int exponent) {
+  text += 'E';
+  text += sign;
+  text += std::to_string(exponent);
+}
+
+}  // namespace
+
+std::string ValueText(Extended x) {
+  CountServiceCall();
+  Decimal decimal = DecimalDigits(x, kValueDigits);
+  std::string text(1, decimal.negative ? '-' : ' ');
+  int m = kValueDigits;
+  while (m > 0 && decimal.digits[m - 1] == '0') --m;
+  if (m == 0) return " 0";
+  const char* d = decimal.digits;
+  int t = decimal.exponent - m;  // the power of ten of the last kept digit
+  if (t >= 0 && m + t <= kValueDigits) {
+    text.append(d, static_cast<std::size_t>(m));
+    text.append(static_cast<std::size_t>(t), '0');
+  } else if (t < 0 && -t <= kValueDigits) {
+    int f = -t;  // digits after the point
+    if (m > f) {
+      text.append(d, static_cast<std::size_t>(m - f));
+      text += '.';
+      text.append(d + (m - f), static_cast<std::size_t>(f));
+    } else {
+      text += '.';
+      text.append(static_cast<std::size_t>(f - m), '0');
+      text.append(d, static_cast<std::size_t>(m));
+    }
+  } else {
+    text += d[0];
+    if (m > 1) {
+      text += '.';
+      text.append(d + 1, static_cast<std::size_t>(m - 1));
+    }
+    if (t > 0) {
+      AppendExponent(text, '+', m + t - 1);
+    } else {
+      AppendExponent(text, '-', -t - m + 1);
+    }
+  }
+  return text;
+}
+
+void WriteValue(std::int16_t channel, Extended x) {
+  CountServiceCall();
+  std::string text = ValueText(x);
+  text += ' ';
+  WriteText(channel, text);
+}
+
+std::string TextFrom(std::string_view text, std::int16_t p) {
+  CountServiceCall();
+  if (p < 1) ReportFailure(kInvalidArgument);
+  std::size_t start = static_cast<std::size_t>(p - 1);
+  if (start >= text.size()) return std::string();
+  return std::string(text.substr(start));
+}
+
+}  // namespace quadsheets

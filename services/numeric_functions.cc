@@ -1,0 +1,58 @@
+#include "services/numeric_functions.h"
+
+#include "services/arithmetic.h"
+#include "services/failure.h"
+
+namespace quadsheets {
+
+namespace {
+
+constexpr std::int16_t kMostDecimalPlaces = 18;
+constexpr long kPowerExponentLimit = 65536;
+
+bool IsWhole(Extended x) { return FloorOf(x) == x; }
+
+}  // namespace
+
+Extended IntPart(Extended x) {
+  CountServiceCall();
+  return FloorOf(x);
+}
+
+Extended SquareRoot(Extended x) {
+  CountServiceCall();
+  // Written so that a NaN fails too.
+  if (!(x >= Extended(0))) ReportFailure(kInvalidArgument);
+  return SquareRootOf(x);
+}
+
+Extended Power(Extended x, Extended y) {
+  CountServiceCall();
+  bool whole = IsWhole(y);
+  if (x < Extended(0) && !whole) ReportFailure(kInvalidArgument);
+  if (y == Extended(0)) return Extended(1);
+  if (x == Extended(0) && y > Extended(0)) return Extended(0);
+  Extended magnitude = y < Extended(0) ? -y : y;
+  if (!whole || !(magnitude < Extended(kPowerExponentLimit))) return GeneralPower(x, y);
+
+  auto exponent = static_cast<unsigned long>(magnitude);
+  int top = 63 - __builtin_clzl(exponent);
+  Extended value = x;
+  for (int bit = top - 1; bit >= 0; --bit) {
+    value = value * value;
+    if ((exponent >> bit) & 1u) value = value * x;
+  }
+  return y < Extended(0) ? Quotient(Extended(1), value) : value;
+}
+
+Extended RoundTo(Extended x, std::int16_t n) {
+  CountServiceCall();
+  if (n < 0 || n > kMostDecimalPlaces) ReportFailure(kInvalidArgument);
+  Extended p = 1;
+  for (std::int16_t i = 0; i < n; ++i) p = p * Extended(10);  // exact up to 10^27
+  Extended v = x * p;
+  Extended w = NearestWhole(v);
+  return w / p;
+}
+
+}  // namespace quadsheets
