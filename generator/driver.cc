@@ -1,0 +1,50 @@
+#include "generator/driver.h"
+
+#include <string>
+
+#include "generator/catalogue.h"
+#include "generator/layout.h"
+#include "generator/routines.h"
+#include "generator/state.h"
+#include "services/arithmetic.h"
+#include "services/channels.h"
+#include "services/random_source.h"
+#include "services/start.h"
+
+namespace quadsheets {
+
+namespace {
+
+constexpr std::int16_t kRecordLength = 128;
+constexpr std::int16_t kFormFeed = 12;
+
+}  // namespace
+
+GeneratorState state;
+
+void RunWorksheets() {
+  StartServices();
+  NextRandom();
+  NextRandom();
+  CountFrom(state.q, 0, 9, [] {
+    float discard = 0;
+    CountFrom(discard, 1, state.q, [] { NextRandom(); });
+    state.KeyFormat = kKeyPicture;
+    OpenOutput("ROOTWK" + NumText(state.q) + "X.KEY", kKeyChannel, kRecordLength);
+    WriteKeyHeader();
+    CountFrom(state.j, 1, 10, [] {
+      std::string name = "ROOTWK" + NumText(state.q) +
+                         NumText(Narrow(Widen(state.j) - Extended(1))) + ".QIZ";
+      OpenOutput(name, SheetChannel(), kRecordLength);
+      WriteSheetHeader();
+    });
+    for (int n = 1; n <= kProblemCount; ++n) {
+      RunProblemBlock(kProblemCatalogue[n - 1], n == kProblemCount);
+    }
+    WriteText(kKeyChannel, CharText(kFormFeed));
+    CloseAll();
+  });
+  EndRun();
+}
+
+}  // namespace quadsheets

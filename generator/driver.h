@@ -1,0 +1,21 @@
+// The whole run: ten sets, each an answer key on channel 12 and ten quiz
+// sheets on channels 1 to 10, written into the current directory.
+//
+// The order of everything is fixed: two values of the stream are discarded,
+// then for set q: q more are discarded, the key is opened and its header
+// written, the sheets are opened one by one with their headers, the eighteen
+// problem blocks run in number order, the key gets its form feed and one
+// CloseAll closes the set. EndRun ends the process after set 9.
+
+#ifndef QUADSHEETS_GENERATOR_DRIVER_H_
+#define QUADSHEETS_GENERATOR_DRIVER_H_
+
+namespace quadsheets {
+
+// Starts the services and writes the 110 files. Does not return: the run
+// ends through EndRun (status 0) or a failure report (status 1).
+[[noreturn]] void RunWorksheets();
+
+}  // namespace quadsheets
+
+#endif  // QUADSHEETS_GENERATOR_DRIVER_H_

@@ -1,0 +1,135 @@
+#include "generator/layout.h"
+
+#include <string>
+
+#include "generator/routines.h"
+#include "generator/state.h"
+#include "services/arithmetic.h"
+#include "services/channels.h"
+#include "services/number_text.h"
+#include "services/picture.h"
+
+namespace quadsheets {
+
+namespace {
+
+constexpr char kFormFeed = 12;
+constexpr char kHyphen = 45;
+constexpr int kNameRuleLength = 20;
+constexpr std::string_view kLabelSpaces = "              ";  // fourteen
+
+void EmptyLine(std::int16_t channel) {
+  WriteText(channel, "");
+  EndLine(channel);
+}
+
+// 10q + offset, in the working format.
+Extended SheetNumber(Extended offset) { return Extended(10) * Widen(state.q) + offset; }
+
+float CoefficientValue(Coefficient coefficient) {
+  switch (coefficient) {
+    case Coefficient::kA: return state.A;
+    case Coefficient::kB: return state.B;
+    case Coefficient::kC: return state.C;
+    case Coefficient::kNone: break;
+  }
+  return 0;
+}
+
+float Argument(Operand operand) {
+  float value = CoefficientValue(operand.coefficient);
+  return operand.negated ? Narrow(-Widen(value)) : value;
+}
+
+// The key value of the current sheet; the root arguments are evaluated in
+// the order a, b, c.
+Extended KeyValueOf(const KeyValue& key) {
+  if (key.root == nullptr) return Extended(0);
+  float a = Argument(key.a);
+  float b = Argument(key.b);
+  float c = Argument(key.c);
+  return Widen(key.root(a, b, c));
+}
+
+}  // namespace
+
+std::int16_t SheetChannel() { return ToInt16(Widen(state.j)); }
+
+void WriteKeyHeader() {
+  CountFrom(state.k, 1, 3, [] { EmptyLine(kKeyChannel); });
+  WriteText(kKeyChannel, "Math Quiz");
+  MoveToColumn(kKeyChannel, 18);
+  WriteText(kKeyChannel, "Unfactorable Quadratic Equations");
+  MoveToColumn(kKeyChannel, 59);
+  WriteText(kKeyChannel, "Answer Keys");
+  WriteValue(kKeyChannel, SheetNumber(Extended(0)));
+  WriteText(kKeyChannel, "-");
+  WriteValue(kKeyChannel, SheetNumber(Extended(9)));
+  EndLine(kKeyChannel);
+  EmptyLine(kKeyChannel);
+  CountFrom(state.k, 0, 9, [] {
+    WritePicture(kKeyChannel, kSheetNumberPicture, SheetNumber(Widen(state.k)));
+  });
+  EndLine(kKeyChannel);
+  CountFrom(state.k, 0, 9, [] { WriteText(kKeyChannel, "------- "); });
+  EndLine(kKeyChannel);
+  EmptyLine(kKeyChannel);
+}
+
+void WriteSheetHeader() {
+  std::int16_t channel = SheetChannel();
+  WriteText(channel, "Math Quiz");
+  MoveToColumn(channel, 15);
+  WriteText(channel, "Unfactorable Quadratic Equations #");
+  WriteText(channel, NumText(Narrow(SheetNumber(Widen(state.j) - Extended(1)))));
+  MoveToColumn(channel, 55);
+  WriteText(channel, "Name");
+  EndLine(channel);
+  MoveToColumn(channel, 59);
+  WriteText(channel, RepeatChar(kNameRuleLength, kHyphen));
+  EndLine(channel);
+  EmptyLine(channel);
+  WriteText(channel, "Find the root(s) of the following quadratic equations:");
+  EndLine(channel);
+  WriteText(channel, "  Round answers to the nearest hundredth");
+  EndLine(channel);
+  EmptyLine(channel);
+  EmptyLine(channel);
+}
+
+void RunProblemBlock(const ProblemForm& form, bool last_problem) {
+  const std::string exponent_line = std::string(form.exponent_spaces, ' ') + "2";
+  const std::string label =
+      std::string(form.label_start) + std::string(kLabelSpaces) + std::string(form.label_tail);
+  state.SecondRow = "";
+  CountFrom(state.j, 1, 10, [&] {
+    std::int16_t channel = SheetChannel();
+    WriteText(channel, exponent_line);
+    EndLine(channel);
+    for (SetupStep step : form.setup) {
+      if (step == nullptr) break;
+      step();
+    }
+    WriteText(channel, label);
+    for (const LineItem& item : form.items) {
+      if (item.number != Coefficient::kNone) {
+        WriteText(channel, NumText(CoefficientValue(item.number)));
+      } else if (!item.text.empty()) {
+        WriteText(channel, item.text);
+      } else {
+        break;
+      }
+    }
+    EndLine(channel);
+    AnswerBlank();
+    WritePicture(kKeyChannel, state.KeyFormat, KeyValueOf(form.first_row));
+    state.SecondRow += PictureText(state.KeyFormat, KeyValueOf(form.second_row));
+    if (last_problem) WriteText(channel, CharText(kFormFeed));
+  });
+  EndLine(kKeyChannel);
+  WriteText(kKeyChannel, state.SecondRow);
+  EndLine(kKeyChannel);
+  if (!last_problem) EmptyLine(kKeyChannel);
+}
+
+}  // namespace quadsheets

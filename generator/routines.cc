@@ -1,0 +1,64 @@
+#include "generator/routines.h"
+
+#include "generator/state.h"
+#include "services/arithmetic.h"
+#include "services/channels.h"
+#include "services/number_text.h"
+#include "services/numeric_functions.h"
+#include "services/random_source.h"
+
+namespace quadsheets {
+
+namespace {
+
+constexpr char kAnswerBlank[] = "        ---------";
+
+// 2 + IntPart(8 * draw) or 1 + IntPart(9 * draw), from one value of the
+// stream.
+float Draw(int lowest, int choices) {
+  return Narrow(Extended(lowest) + IntPart(Extended(choices) * NextRandom()));
+}
+
+enum class Sign { kMinus, kPlus };
+
+// Both root functions, the sign of the square root aside.
+float Root(Sign sign, float a, float b, float c) {
+  Extended t = Widen(a) * Extended(2);
+  Extended n = -Widen(b);
+  Extended s = Power(Widen(b), Extended(2));
+  Extended d = s - (Widen(a) * Extended(4)) * Widen(c);
+  Extended r = SquareRoot(d);
+  Extended m = sign == Sign::kMinus ? n - r : n + r;
+  Extended x = Quotient(m, t);
+  return Narrow(RoundTo(x, 2));
+}
+
+}  // namespace
+
+std::string NumText(float x) { return TextFrom(ValueText(Widen(x)), 2); }
+
+void DrawA() { state.A = Draw(2, 8); }
+
+void DrawB() {
+  do {
+    state.B = Draw(2, 8);
+  } while (Widen(state.B) == Widen(state.A));
+}
+
+void DrawC() {
+  do {
+    state.C = Draw(1, 9);
+  } while (Widen(state.C) == Widen(state.A) || Widen(state.C) == Widen(state.B));
+}
+
+float RootMinus(float a, float b, float c) { return Root(Sign::kMinus, a, b, c); }
+
+float RootPlus(float a, float b, float c) { return Root(Sign::kPlus, a, b, c); }
+
+void AnswerBlank() {
+  std::int16_t channel = SheetChannel();
+  WriteText(channel, kAnswerBlank);
+  EndLine(channel);
+}
+
+}  // namespace quadsheets
