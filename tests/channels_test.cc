@@ -1,0 +1,232 @@
+// Output channels on real files in a temporary directory, and the failure
+// report as it ends a real child process.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "services/channels.h"
+#include "services/failure.h"
+#include "services/host_errors.h"
+#include "services/number_text.h"
+#include "services/picture.h"
+#include "tests/temp_dir.h"
+
+namespace quadsheets {
+namespace {
+
+using quadsheets_test::InDirectory;
+using quadsheets_test::ReadFile;
+using quadsheets_test::TempDir;
+using quadsheets_test::WriteFile;
+
+std::string Report(int code) {
+  return "^Error " + std::to_string(code) + " at pgm-ctr: [1-9][0-9]*\n$";
+}
+
+class ChannelsTest : public testing::Test {
+ protected:
+  TempDir dir_;
+  InDirectory in_dir_{dir_.path()};
+  void TearDown() override { CloseAll(); }
+};
+
+TEST_F(ChannelsTest, OpeningEmptiesAnExistingFile) {
+  WriteFile(dir_ / "OLD.TXT", std::string(1000, 'x'));
+  OpenOutput("OLD.TXT", 1, 128);
+  CloseAll();
+  EXPECT_EQ(ReadFile(dir_ / "OLD.TXT"), "");
+}
+
+TEST_F(ChannelsTest, NamesAreUpperCasedAndCutAt255) {
+  OpenOutput("key.txt", 12, 128);
+  std::string long_name(300, 'a');
+  OpenOutput(long_name, 3, 128);
+  CloseAll();
+  struct stat info;
+  EXPECT_EQ(stat((dir_ / "KEY.TXT").c_str(), &info), 0);
+  EXPECT_NE(stat((dir_ / "key.txt").c_str(), &info), 0);
+  EXPECT_EQ(stat((dir_ / std::string(255, 'A')).c_str(), &info), 0);
+}
+
+TEST_F(ChannelsTest, MoveToColumn) {
+  struct Case {
+    const char* before;
+    int column;
+    std::string after;  // what the move adds
+  };
+  const Case kCases[] = {
+      {"Math Quiz", 15, "     "},   {"Math Quiz", 10, ""},
+      {"Math Quiz", 9, "\r\n        "},
+      {"", 0, ""},                  {"", 300, ""},
+      {"abcd", 0, "\r\n"},          {"abcd", 300, "\r\n"},
+      {"abcd", 256, std::string(251, ' ')},
+  };
+  int channel = 1;
+  for (const Case& c : kCases) {
+    std::string name = "MOVE" + std::to_string(channel);
+    OpenOutput(name, static_cast<std::int16_t>(channel), 128);
+    WriteText(static_cast<std::int16_t>(channel), c.before);
+    MoveToColumn(static_cast<std::int16_t>(channel), static_cast<std::int16_t>(c.column));
+    WriteText(static_cast<std::int16_t>(channel), "|");
+    ++channel;
+  }
+  CloseAll();
+  channel = 1;
+  for (const Case& c : kCases) {
+    EXPECT_EQ(ReadFile(dir_ / ("MOVE" + std::to_string(channel++))),
+              std::string(c.before) + c.after + "|")
+        << c.before << " to " << c.column;
+  }
+}
+
+TEST_F(ChannelsTest, TextsAreWrittenUnchangedAndCounted) {
+  OpenOutput("T", 1, 128);
+  WriteText(1, "");
+  EndLine(1);  // an empty text and a line end: exactly CR LF
+  WriteText(1, "\f");
+  EXPECT_EQ(OpenChannels().front().column, 1);  // a form feed counts one
+  MoveToColumn(1, 3);
+  WriteText(1, std::string(300, 'x'));  // no line end is inserted
+  EXPECT_EQ(OpenChannels().front().column, 302);
+  WriteText(1, "");
+  EXPECT_EQ(OpenChannels().front().column, 302);
+  MoveToColumn(1, 2);
+  CloseAll();
+  EXPECT_EQ(ReadFile(dir_ / "T"), "\r\n\f " + std::string(300, 'x') + "\r\n ");
+}
+
+TEST_F(ChannelsTest, AVeryLongLineStillCountsAsPastEveryColumn) {
+  OpenOutput("LONG", 1, 128);
+  WriteText(1, std::string(70000, 'x'));
+  MoveToColumn(1, 10);
+  CloseAll();
+  EXPECT_EQ(ReadFile(dir_ / "LONG"), std::string(70000, 'x') + "\r\n" + std::string(9, ' '));
+}
+
+TEST_F(ChannelsTest, ChannelIsFreeAgainAfterCloseAll) {
+  OpenOutput("A", 12, 128);
+  WriteText(12, "first");
+  CloseAll();
+  OpenOutput("B", 12, 128);
+  WriteText(12, "second");
+  CloseAll();
+  EXPECT_EQ(ReadFile(dir_ / "A"), "first");
+  EXPECT_EQ(ReadFile(dir_ / "B"), "second");
+}
+
+TEST_F(ChannelsTest, ManyBytesReachTheFileWhole) {
+  // More than one buffer's worth, so the channel hands bytes over before
+  // it closes.
+  OpenOutput("BIG", 1, 128);
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) {
+    std::string line = "line " + std::to_string(i);
+    WriteText(1, line);
+    EndLine(1);
+    expected += line + "\r\n";
+  }
+  CloseAll();
+  EXPECT_EQ(ReadFile(dir_ / "BIG"), expected);
+}
+
+TEST_F(ChannelsTest, CharTextAndRepeatChar) {
+  EXPECT_EQ(CharText(12), "\f");
+  EXPECT_EQ(CharText(0), std::string(1, '\0'));
+  EXPECT_EQ(RepeatChar(20, 45), std::string(20, '-'));
+  EXPECT_EQ(RepeatChar(0, 45), "");
+  EXPECT_EXIT(CharText(256), testing::ExitedWithCode(1), Report(5));
+  EXPECT_EXIT(CharText(-1), testing::ExitedWithCode(1), Report(5));
+  EXPECT_EXIT(RepeatChar(-1, 45), testing::ExitedWithCode(1), Report(5));
+  EXPECT_EXIT(RepeatChar(1, 256), testing::ExitedWithCode(1), Report(5));
+}
+
+TEST_F(ChannelsTest, ValuesAndPicturesReachTheChannel) {
+  OpenOutput("V", 1, 128);
+  WriteValue(1, 0);
+  WriteValue(1, 19);
+  WriteValue(1, -5);
+  WritePicture(1, "###.##  ", -0.5L);
+  WritePicture(1, "###.##  ", 2);
+  CloseAll();
+  EXPECT_EQ(ReadFile(dir_ / "V"), " 0  19 -5  -0.50    2.00  ");
+}
+
+// Each failure: the report on standard error, status 1, and the files
+// holding everything written before it.
+TEST_F(ChannelsTest, FailuresEndTheRunAndKeepWhatWasWritten) {
+  auto written_then = [](auto fail) {
+    OpenOutput("KEPT", 1, 128);
+    WriteText(1, "before");
+    EndLine(1);
+    OpenOutput("ALSO", 2, 128);
+    WriteText(2, "x");
+    fail();
+  };
+  struct Case {
+    const char* what;
+    void (*fail)();
+    int code;
+  };
+  const Case kCases[] = {
+      {"channel not open", [] { WriteText(7, "x"); }, 52},
+      {"end line, channel not open", [] { EndLine(7); }, 52},
+      {"move, channel not open", [] { MoveToColumn(7, 3); }, 52},
+      {"channel already open", [] { OpenOutput("OTHER", 1, 128); }, 55},
+      {"empty name", [] { OpenOutput("", 3, 128); }, 64},
+      {"star in name", [] { OpenOutput("A*B", 3, 128); }, 64},
+      {"question mark in name", [] { OpenOutput("A?B", 3, 128); }, 64},
+      {"a directory of that name", [] { OpenOutput("SUB", 3, 128); }, 75},
+      {"missing directory part", [] { OpenOutput("NOWHERE/F", 3, 128); }, 76},
+      {"directory part is a file", [] { OpenOutput("KEPT/F", 3, 128); }, 76},
+      {"no space left", [] {
+         OpenOutput("FULL", 3, 128);
+         WriteText(3, "y");
+         CloseAll();
+       }, 61},
+  };
+  ASSERT_EQ(mkdir((dir_ / "SUB").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("/dev/full", (dir_ / "FULL").c_str()), 0);
+  for (const Case& c : kCases) {
+    EXPECT_EXIT((written_then(c.fail), exit(0)), testing::ExitedWithCode(1), Report(c.code))
+        << c.what;
+    EXPECT_EQ(ReadFile(dir_ / "KEPT"), "before\r\n") << c.what;
+    EXPECT_EQ(ReadFile(dir_ / "ALSO"), "x") << c.what;
+  }
+}
+
+TEST_F(ChannelsTest, ReadOnlyDirectoryIsAnAccessRefusal) {
+  if (geteuid() == 0) {
+    // root passes permission checks; a read-only directory cannot refuse it.
+    GTEST_SKIP() << "running as root";
+  }
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0555), 0);
+  EXPECT_EXIT(OpenOutput("X", 1, 128), testing::ExitedWithCode(1), Report(75));
+}
+
+TEST(HostErrorsTest, MapsHostErrorsOntoFailureCodes) {
+  const std::pair<int, int> kCases[] = {
+      {ENOSPC, 61}, {EDQUOT, 61}, {EISDIR, 75}, {EACCES, 75}, {EPERM, 75},
+      {ENOENT, 76}, {ENOTDIR, 76}, {EMFILE, 67}, {ENFILE, 67}, {EROFS, 70},
+      {EAGAIN, 70}, {EIO, 72},    {ENOMEM, 7},  {EBADF, 51},  {ENXIO, 68},
+      {ELOOP, 75},  {EINVAL, 75}, {ENAMETOOLONG, 75}};
+  for (auto [host_error, code] : kCases) {
+    EXPECT_EQ(FailureCodeForHostError(host_error), code) << host_error;
+  }
+}
+
+TEST(FailureReportTest, ReportsTheCallThatFailedAndItsOrdinal) {
+  EXPECT_EXIT(
+      {
+        std::uint64_t before = ServiceCallCount();
+        CharText(1);
+        CharText(2);
+        if (ServiceCallCount() != before + 2) exit(3);
+        ReportFailure(57);
+      },
+      testing::ExitedWithCode(1), Report(57));
+}
+
+}  // namespace
+}  // namespace quadsheets

@@ -1,0 +1,157 @@
+// Number to text: the digits, the plain value text and pictures.
+
+#include <gtest/gtest.h>
+
+#include "services/decimal_digits.h"
+#include "services/number_text.h"
+#include "services/picture.h"
+
+namespace quadsheets {
+namespace {
+
+std::string Digits(const Decimal& d) { return std::string(d.digits, d.count); }
+
+TEST(DecimalDigitsTest, EighteenDigitsTiesToEvenThenHalfAwayFromZero) {
+  struct Case {
+    Extended x;
+    int n;
+    bool negative;
+    const char* digits;
+    int exponent;
+  };
+  const Case kCases[] = {
+      {0, 7, false, "0000000", 1},
+      {-0.0L, 7, false, "0000000", 1},
+      {123.456L, 7, false, "1234560", 3},
+      {-0.25L, 7, true, "2500000", 0},
+      {7, 19, false, "7000000000000000000", 1},
+      // Exact ties at the 18th digit go to even, in double range and beyond.
+      {1000000000000000.125L, 19, false, "1000000000000000120", 16},
+      {1000000000000000.375L, 19, false, "1000000000000000380", 16},
+      {1e18L + 5, 19, false, "1000000000000000000", 19},
+      {1e18L + 15, 19, false, "1000000000000000020", 19},
+      // Digits of extended values that no double holds.
+      {1.0L + 0x1p-55L, 19, false, "1000000000000000030", 1},
+      {1.0L + 0x1p-55L, 17, false, "10000000000000000", 1},
+      // Seven digits: half away from zero on the next digit; a carry out of
+      // all nines gives "1" and raises the exponent.
+      {0.99999995L, 7, false, "1000000", 1},
+      {999999.95L, 7, false, "1000000", 7},
+      {0.9999994L, 7, false, "9999994", 0},
+  };
+  for (const Case& c : kCases) {
+    Decimal d = DecimalDigits(c.x, c.n);
+    EXPECT_EQ(d.negative, c.negative) << c.digits;
+    EXPECT_EQ(Digits(d), c.digits);
+    EXPECT_EQ(d.exponent, c.exponent) << c.digits;
+  }
+}
+
+TEST(ValueTextTest, Table) {
+  struct Case {
+    Extended x;
+    const char* text;
+  };
+  const Case kCases[] = {
+      {5, " 5"},
+      {-12, "-12"},
+      {0, " 0"},
+      {-0.0L, " 0"},
+      {1000, " 1000"},
+      {1000000, " 1000000"},
+      {10000000, " 1E+7"},
+      {12345678, " 1.234568E+7"},
+      {1234567, " 1234567"},
+      {12345670, " 1.234567E+7"},
+      {Widen(12.5f), " 12.5"},
+      {Widen(0.5f), " .5"},
+      {Widen(-0.25f), "-.25"},
+      {Widen(0.0001234f), " .0001234"},
+      {Widen(0.00001234f), " 1.234E-5"},
+      {Widen(0.01234567f), " 1.234567E-2"},
+      {Widen(0.0000001f), " .0000001"},
+      {Widen(0.00000015f), " 1.5E-7"},
+      {Widen(1.0f / 3), " .3333333"},
+      {Widen(2.0f / 3), " .6666667"},
+      // Carries out of the seventh digit that only extended values meet...
+      {999999.95L, " 1000000"},
+      {9999999.5L, " 1E+7"},
+      {0.99999995L, " 1"},
+      // ...and singles that do meet them: the single nearest 0.01 is
+      // 0.00999999977..., seven nines and a 7.
+      {Widen(0.01f), " .01"},
+      {Widen(1e-4f), " .0001"},
+      {Widen(1e-5f), " .00001"},
+      {Widen(1e11f), " 1E+11"},
+      {Widen(-1e-5f), "-.00001"},
+      {1e-20L, " 1E-20"},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(ValueText(c.x), c.text);
+}
+
+TEST(ValueTextTest, TextFromDropsTheSignPosition) {
+  EXPECT_EQ(TextFrom(ValueText(7), 2), "7");
+  EXPECT_EQ(TextFrom(ValueText(37), 2), "37");
+  EXPECT_EQ(TextFrom(ValueText(-5), 2), "5");
+  EXPECT_EQ(TextFrom("abc", 1), "abc");
+  EXPECT_EQ(TextFrom("abc", 4), "");
+  EXPECT_EQ(TextFrom("abc", 300), "");
+  EXPECT_EXIT(TextFrom("abc", 0), testing::ExitedWithCode(1), "^Error 5 at pgm-ctr: [1-9][0-9]*\n$");
+}
+
+TEST(PictureTextTest, KeyPicture) {
+  struct Case {
+    Extended x;
+    const char* text;
+  };
+  const Case kCases[] = {
+      {0, "  0.00  "},
+      {-0.0L, "  0.00  "},
+      {Widen(-0.5f), " -0.50  "},
+      {Widen(0.38f), "  0.38  "},
+      {Widen(1.234f), "  1.23  "},
+      {Widen(2.125f), "  2.13  "},
+      {Widen(-2.125f), " -2.13  "},
+      {Widen(-0.004f), " -0.00  "},
+      {Widen(-12.345f), "-12.35  "},
+      {Widen(123.456f), "123.46  "},
+      {Widen(-123.45f), "%-123.45  "},
+      {Widen(1000.0f), "%1000.00  "},
+      {Widen(999.996f), "%1000.00  "},
+      {Widen(-99.996f), "%-100.00  "},
+      {Widen(0.005f), "  0.00  "},
+      {Widen(2.57f), "  2.57  "},
+      {Widen(-9.82f), " -9.82  "},
+      {Widen(-0.62f), " -0.62  "},
+      // Carries of the field that only extended values meet.
+      {0.99999995L, "  1.00  "},
+      {999.995L, "%1000.00  "},
+      // Just below 9.995, but its 18 digits round to 9.99500000000000000,
+      // and the field rounds those: the first rounding decides.
+      {9.995L - 0x1p-60L, " 10.00  "},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(PictureText("###.##  ", c.x), c.text);
+}
+
+TEST(PictureTextTest, SheetNumberPicture) {
+  struct Case {
+    Extended x;
+    const char* text;
+  };
+  const Case kCases[] = {{0, "    0   "},   {5, "    5   "},    {37, "   37   "},
+                         {99, "   99   "},  {100, "  100   "},  {-5, "   -5   "},
+                         {0.5L, "    1   "}, {2.5L, "    3   "}, {1000, "  %1000   "}};
+  for (const Case& c : kCases) EXPECT_EQ(PictureText("  ###   ", c.x), c.text);
+}
+
+TEST(PictureTextTest, FieldShapes) {
+  EXPECT_EQ(PictureText("x##.#y", 3.14L), "x 3.1y");
+  EXPECT_EQ(PictureText(".##", 0.254L), ".25");            // no integer positions
+  EXPECT_EQ(PictureText("##", 1234), "%1234");             // widened, one mark
+  EXPECT_EQ(PictureText("[###] and [##]", 7), "[  7] and [");  // up to the next field
+  EXPECT_EXIT(PictureText("no field", 1), testing::ExitedWithCode(1),
+              "^Error 5 at pgm-ctr: [1-9][0-9]*\n$");
+}
+
+}  // namespace
+}  // namespace quadsheets

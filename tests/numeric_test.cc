@@ -1,0 +1,171 @@
+// The random source, the numeric functions and the arithmetic setting,
+// including the cases whose results differ between 53-bit and 64-bit working
+// precision: the run's files cannot show the working precision, so these are
+// the tests that prove it.
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "services/arithmetic.h"
+#include "services/decimal_digits.h"
+#include "services/numeric_functions.h"
+#include "services/random_source.h"
+
+namespace quadsheets {
+namespace {
+
+// The failure report of code `code`, as the whole of standard error.
+std::string Report(int code) {
+  return "^Error " + std::to_string(code) + " at pgm-ctr: [1-9][0-9]*\n$";
+}
+
+std::string Digits(const Decimal& d) { return std::string(d.digits, d.count); }
+
+TEST(RandomSourceTest, FirstFiveValuesAndStates) {
+  RandomState = kStartingRandomState;
+  struct Draw {
+    std::uint32_t state;
+    std::uint32_t k;
+    const char* seven_digits;
+  };
+  const Draw kDraws[] = {{0xF7F77BFC, 2080095742, "9686201"},
+                         {0x33A35BED, 433171958, "2017114"},
+                         {0x84FEFFA2, 1115652049, "5195160"},
+                         {0x21DA862B, 283984661, "1322407"},
+                         {0xDFCACAD8, 1877304684, "8741881"}};
+  for (const Draw& draw : kDraws) {
+    Extended r = NextRandom();
+    EXPECT_EQ(RandomState, draw.state);
+    EXPECT_EQ(r, static_cast<Extended>(draw.k) / 2147483648.0L);
+    Decimal d = DecimalDigits(r, 7);
+    EXPECT_EQ(Digits(d), draw.seven_digits);
+    EXPECT_EQ(d.exponent, 0);
+  }
+}
+
+TEST(RandomSourceTest, FirstDrawGivesNineAndStateAllOnesStaysBelowOne) {
+  RandomState = kStartingRandomState;
+  EXPECT_EQ(Extended(2) + IntPart(Extended(8) * NextRandom()), Extended(9));
+  // The state that follows 0xFFFFFFFF is the step before it: find the state
+  // s with s * a + 1 = 0xFFFFFFFF and check that it gives 1 - 2^-31.
+  std::uint32_t inverse = 1;
+  for (int i = 0; i < 5; ++i) inverse *= 2u - 134775813u * inverse;  // Newton, mod 2^32
+  RandomState = (0xFFFFFFFFu - 1u) * inverse;
+  EXPECT_EQ(NextRandom(), 1.0L - 0x1p-31L);
+  EXPECT_EQ(RandomState, 0xFFFFFFFFu);
+}
+
+TEST(NumericFunctionsTest, IntPart) {
+  const Extended kCases[][2] = {{7.9L, 7}, {2, 2}, {-2.5L, -3}, {-2, -2}, {-0.5L, -1},
+                                {0.9999999L, 0}, {1.0L - 0x1p-63L, 0}};
+  for (const auto& c : kCases) EXPECT_EQ(IntPart(c[0]), c[1]) << static_cast<double>(c[0]);
+}
+
+TEST(NumericFunctionsTest, SquareRoot) {
+  EXPECT_EQ(SquareRoot(49), 7);
+  EXPECT_EQ(SquareRoot(0), 0);
+  EXPECT_TRUE(std::signbit(SquareRoot(-0.0L)));
+  // Correctly rounded to 64 bits: the root of 2 is 1.41421356237309504876...
+  // in extended (1.41421356237309514547... in double).
+  EXPECT_EQ(Digits(DecimalDigits(SquareRoot(2), 18)), "141421356237309505");
+  EXPECT_EXIT(SquareRoot(-1), testing::ExitedWithCode(1), Report(5));
+  EXPECT_EXIT(SquareRoot(std::numeric_limits<Extended>::quiet_NaN()),
+              testing::ExitedWithCode(1), Report(5));
+}
+
+TEST(NumericFunctionsTest, Power) {
+  EXPECT_EQ(Power(-3, 2), 9);
+  EXPECT_EQ(Power(9, 2), 81);
+  EXPECT_EQ(Power(-7, 2), 49);
+  EXPECT_EQ(Power(0, 0), 1);
+  EXPECT_EQ(Power(0, 3), 0);
+  EXPECT_EQ(Power(2, 10), 1024);
+  EXPECT_EQ(Power(-2, 3), -8);
+  EXPECT_EQ(Power(2, -2), 0.25L);
+  // Each product is rounded to 64 bits: (1 + 2^-30)^2 keeps its 2^-60 term,
+  // which a double would lose.
+  Extended x = 1.0L + 0x1p-30L;
+  EXPECT_EQ(Power(x, 2) - (1.0L + 0x1p-29L), 0x1p-60L);
+  EXPECT_EXIT(Power(-2, 0.5L), testing::ExitedWithCode(1), Report(5));
+}
+
+TEST(NumericFunctionsTest, RoundToBreaksTiesToEven) {
+  struct Case {
+    Extended x;
+    std::int16_t n;
+    Extended hundredths;  // the expected result times 10^n
+  };
+  const Case kCases[] = {
+      {0.375L, 2, 38},   {0.625L, 2, 62},   {-0.625L, 2, -62}, {0.875L, 2, 88},
+      {1.125L, 2, 112},  {0.125L, 2, 12},   {-0.375L, 2, -38}, {2.5L, 0, 2},
+      {3.5L, 0, 4},      {-7.4833147735478827712L, 2, -748},
+      // Within 2^-60 of a half: only a 64-bit significand tells it from the
+      // half itself (a double holds neither neighbour).
+      {0.625L + 0x1p-60L, 2, 63}, {0.625L - 0x1p-60L, 2, 62},
+      {-0.375L - 0x1p-60L, 2, -38}, {-0.375L + 0x1p-60L, 2, -37},
+  };
+  for (const Case& c : kCases) {
+    Extended p = c.n == 0 ? 1 : 100;
+    EXPECT_EQ(RoundTo(c.x, c.n), c.hundredths / p) << static_cast<double>(c.x);
+  }
+  EXPECT_EXIT(RoundTo(1, 19), testing::ExitedWithCode(1), Report(5));
+  EXPECT_EXIT(RoundTo(1, -1), testing::ExitedWithCode(1), Report(5));
+}
+
+TEST(ArithmeticTest, QuotientIsRoundedTo64Bits) {
+  // 1/3 to 18 digits: 333333333333333333 in extended, ...315 in double.
+  EXPECT_EQ(Digits(DecimalDigits(Quotient(1, 3), 18)), "333333333333333333");
+  // 10 / 7 to 18 digits: 142857142857142857 in extended, ...142849 in double.
+  EXPECT_EQ(Digits(DecimalDigits(Quotient(10, 7), 18)), "142857142857142857");
+}
+
+TEST(ArithmeticTest, StoresRoundToSingleTiesToEven) {
+  // 1 + 2^-24 is halfway between two singles: ties go to the even one, 1.
+  EXPECT_EQ(Narrow(1.0L + 0x1p-24L), 1.0f);
+  EXPECT_EQ(Narrow(1.0L + 0x1p-24L + 0x1p-60L), 1.0f + 0x1p-23f);
+  EXPECT_EQ(Narrow(1.0L + 3 * 0x1p-24L), 1.0f + 0x1p-22f);
+}
+
+TEST(ArithmeticTest, SettingIsPrecision64RoundToNearest) {
+  EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+  volatile Extended one = 1;
+  EXPECT_NE(one + 0x1p-63L, one);       // a 64-bit significand
+  EXPECT_EQ(one + 0x1p-64L, one);       // a tie, to even
+  EXPECT_EQ(one + 0x1p-64L + 0x1p-64L, one);
+}
+
+TEST(ArithmeticTest, ToInt16RoundsToEvenAndFailsOutOfRange) {
+  EXPECT_EQ(ToInt16(12), 12);
+  EXPECT_EQ(ToInt16(2.5L), 2);
+  EXPECT_EQ(ToInt16(3.5L), 4);
+  EXPECT_EQ(ToInt16(-32768), -32768);
+  EXPECT_EQ(ToInt16(32767.4L), 32767);
+  EXPECT_EXIT(ToInt16(32767.5L), testing::ExitedWithCode(1), Report(6));
+  EXPECT_EXIT(ToInt16(-32769), testing::ExitedWithCode(1), Report(6));
+  EXPECT_EXIT(ToInt16(std::numeric_limits<Extended>::quiet_NaN()), testing::ExitedWithCode(1),
+              Report(6));
+}
+
+TEST(ArithmeticTest, FaultsEndTheRunWithTheirCodes) {
+  volatile Extended zero = 0;
+  volatile Extended huge = std::numeric_limits<Extended>::max();
+  EXPECT_EXIT(Quotient(1, zero), testing::ExitedWithCode(1), Report(11));
+  EXPECT_EXIT(Quotient(zero, zero), testing::ExitedWithCode(1), Report(11));
+  EXPECT_EXIT(Quotient(std::numeric_limits<Extended>::infinity(),
+                       std::numeric_limits<Extended>::infinity()),
+              testing::ExitedWithCode(1), Report(11));
+  // Faults of plain expressions are reported when the statement stores.
+  EXPECT_EXIT(Narrow(huge * 2), testing::ExitedWithCode(1), Report(6));
+  EXPECT_EXIT(Narrow(Extended(1e30L) * Extended(1e30L)), testing::ExitedWithCode(1), Report(6));
+  EXPECT_EXIT(Narrow(huge), testing::ExitedWithCode(1), Report(6));  // beyond single range
+  volatile Extended inf = std::numeric_limits<Extended>::infinity();
+  EXPECT_EXIT(Narrow(inf - inf), testing::ExitedWithCode(1), Report(5));
+  EXPECT_EXIT(Narrow(zero * inf), testing::ExitedWithCode(1), Report(5));
+}
+
+}  // namespace
+}  // namespace quadsheets

@@ -1,0 +1,11 @@
+// Runs the tests under the arithmetic setting of a real run.
+
+#include <gtest/gtest.h>
+
+#include "services/arithmetic.h"
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  quadsheets::EstablishArithmetic();
+  return RUN_ALL_TESTS();
+}
