@@ -1,0 +1,240 @@
+// The generator's routines and its catalogue: root ties, the draw rules, the
+// draw counts of set 0's blocks, and every possible draw of every form.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "generator/catalogue.h"
+#include "generator/layout.h"
+#include "generator/routines.h"
+#include "generator/state.h"
+#include "services/channels.h"
+#include "services/random_source.h"
+#include "tests/temp_dir.h"
+
+namespace quadsheets {
+namespace {
+
+using quadsheets_test::InDirectory;
+using quadsheets_test::ReadFile;
+using quadsheets_test::TempDir;
+
+// An independent model of the stream: the state after a step, and the draws
+// 2 + IntPart(8 r) and 1 + IntPart(9 r) that a state gives.
+std::uint32_t Step(std::uint32_t s) { return s * 134775813u + 1u; }
+int DrawOf8(std::uint32_t s) { return 2 + static_cast<int>(s >> 29); }
+int DrawOf9(std::uint32_t s) {
+  return 1 + static_cast<int>((static_cast<std::uint64_t>(s >> 1) * 9) >> 31);
+}
+
+// How many steps lead from `from` to `to` (at most `limit`).
+int StepsBetween(std::uint32_t from, std::uint32_t to, int limit = 100000) {
+  for (int n = 0; n <= limit; ++n, from = Step(from)) {
+    if (from == to) return n;
+  }
+  return -1;
+}
+
+// The state just before a value of the stream for which `wanted` holds.
+std::uint32_t StateBefore(const std::function<bool(std::uint32_t)>& wanted) {
+  std::uint32_t s = kStartingRandomState;
+  while (!wanted(Step(s))) s = Step(s);
+  return s;
+}
+
+TEST(RootFunctionsTest, WorkedExamplesAndTies) {
+  struct Case {
+    float (*root)(float, float, float);
+    float a, b, c, expected;
+  };
+  const Case kCases[] = {
+      {RootMinus, 3, 5, -7, -2.57f}, {RootPlus, 3, 5, -7, 0.91f},
+      // Exact halves go to the even hundredth.
+      {RootMinus, 8, 5, 0, -0.62f},  {RootPlus, 8, -5, 0, 0.62f},
+      {RootMinus, 8, 3, 0, -0.38f},  {RootMinus, 8, 7, 0, -0.88f},
+      {RootPlus, 8, -9, 0, 1.12f},   {RootMinus, 8, 9, 0, -1.12f},
+      // Problem 10's second row and problem 16's first row with A = 8 and
+      // (B, C) = (3, 5), (5, 3), (7, 1).
+      {RootMinus, -8, -3, 5, 0.62f}, {RootMinus, -8, -5, 3, 0.38f},
+      {RootMinus, -8, -7, 1, 0.12f}, {RootPlus, -8, -3, 5, -1.00f},
+      {RootMinus, 8, -3, -5, -0.62f}, {RootMinus, 8, -5, -3, -0.38f},
+      {RootMinus, 8, -7, -1, -0.12f}, {RootPlus, 8, -7, -1, 1.00f},
+      // Problem 3 and 13 examples.
+      {RootMinus, 1, 0, -15, -3.87f}, {RootPlus, 1, 3, -4, 1.00f},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.root(c.a, c.b, c.c), c.expected) << c.a << " " << c.b << " " << c.c;
+  }
+}
+
+TEST(RootFunctionsTest, FaultsOfBadArgumentsEndTheRun) {
+  EXPECT_EXIT(RootMinus(1, 1, 1), testing::ExitedWithCode(1), "^Error 5 at pgm-ctr: [1-9]");
+  EXPECT_EXIT(RootPlus(0, 2, 0), testing::ExitedWithCode(1), "^Error 11 at pgm-ctr: [1-9]");
+}
+
+TEST(NumTextTest, DigitsWithoutSignOrSpace) {
+  const std::pair<float, const char*> kCases[] = {
+      {0, "0"}, {7, "7"}, {37, "37"}, {99, "99"}, {72, "72"}, {-5, "5"}};
+  for (auto [x, text] : kCases) EXPECT_EQ(NumText(x), text);
+}
+
+TEST(DrawTest, DrawBAvoidsAAndARepetitionConsumesAValue) {
+  state.A = 5;
+  // A state whose next value draws 5 and whose following one does not.
+  RandomState = StateBefore([](std::uint32_t s) { return DrawOf8(s) == 5 && DrawOf8(Step(s)) != 5; });
+  std::uint32_t start = RandomState;
+  DrawB();
+  EXPECT_EQ(StepsBetween(start, RandomState), 2);
+  EXPECT_EQ(state.B, DrawOf8(Step(Step(start))));
+  for (int i = 0; i < 2000; ++i) {
+    DrawB();
+    EXPECT_NE(state.B, 5);
+    EXPECT_TRUE(state.B >= 2 && state.B <= 9);
+  }
+}
+
+TEST(DrawTest, DrawCAvoidsAAndB) {
+  state.A = 3;
+  state.B = 7;
+  RandomState = StateBefore([](std::uint32_t s) {
+    return DrawOf9(s) == 3 && DrawOf9(Step(s)) == 7 && DrawOf9(Step(Step(s))) != 3 &&
+           DrawOf9(Step(Step(s))) != 7;
+  });
+  std::uint32_t start = RandomState;
+  DrawC();
+  EXPECT_EQ(StepsBetween(start, RandomState), 3);
+  int seen[10] = {};
+  for (int i = 0; i < 2000; ++i) {
+    DrawC();
+    ASSERT_TRUE(state.C >= 1 && state.C <= 9);
+    ++seen[static_cast<int>(state.C)];
+  }
+  EXPECT_EQ(seen[3] + seen[7], 0);
+  EXPECT_EQ(std::count(seen + 1, seen + 10, 0), 2);  // every other value occurs
+}
+
+TEST(DrawTest, WithAOneDrawBNeverRepeatsAndDrawCNeverYieldsOne) {
+  state.A = 1;
+  for (int i = 0; i < 2000; ++i) {
+    std::uint32_t before = RandomState;
+    DrawB();
+    EXPECT_EQ(RandomState, Step(before));
+    DrawC();
+    EXPECT_NE(state.C, 1);
+    EXPECT_NE(state.C, state.B);
+  }
+}
+
+TEST(LayoutTest, AnswerBlankWritesToSheetJOnly) {
+  TempDir dir;
+  InDirectory in_dir(dir.path());
+  OpenOutput("KEY", kKeyChannel, 128);
+  OpenOutput("SHEET3", 3, 128);
+  OpenOutput("SHEET4", 4, 128);
+  state.j = 3;
+  AnswerBlank();
+  CloseAll();
+  EXPECT_EQ(ReadFile(dir / "SHEET3"), "        ---------\r\n");
+  EXPECT_EQ(ReadFile(dir / "SHEET4"), "");
+  EXPECT_EQ(ReadFile(dir / "KEY"), "");
+}
+
+TEST(LayoutTest, SetZeroBlocksTakeTheirCountsOfValues) {
+  const int kValuesPerProblem[kProblemCount] = {20, 22, 22, 21, 24, 21, 31, 36, 36,
+                                                35, 21, 22, 24, 24, 33, 32, 32, 34};
+  TempDir dir;
+  InDirectory in_dir(dir.path());
+  RandomState = kStartingRandomState;
+  NextRandom();
+  NextRandom();
+  state.q = 0;
+  state.KeyFormat = kKeyPicture;
+  OpenOutput("KEY", kKeyChannel, 128);
+  for (std::int16_t channel = 1; channel <= 10; ++channel) {
+    OpenOutput("SHEET" + std::to_string(channel), channel, 128);
+  }
+  for (int n = 0; n < kProblemCount; ++n) {
+    std::uint32_t before = RandomState;
+    RunProblemBlock(kProblemCatalogue[n], n + 1 == kProblemCount);
+    EXPECT_EQ(StepsBetween(before, RandomState), kValuesPerProblem[n]) << "problem " << n + 1;
+  }
+  EXPECT_EQ(StepsBetween(kStartingRandomState, RandomState), 492);
+  CloseAll();
+}
+
+// Every possible draw of every form: a positive discriminant, a non-zero
+// squared term, the smaller root in the first row, and the bounds of each
+// row exactly as the catalogue gives them.
+TEST(CatalogueTest, EveryPossibleDrawOfEveryForm) {
+  struct Bounds {
+    int draws;
+    float first_low, first_high, second_low, second_high;
+  };
+  const Bounds kBounds[kProblemCount] = {
+      {56, -4.50f, -0.22f, 0, 0},        {56, 0, 0, 0.22f, 4.50f},
+      {56, -8.49f, -2.45f, 2.45f, 8.49f}, {64, -2.12f, -0.33f, 0.33f, 2.12f},
+      {56, -9.82f, -3.00f, 0.22f, 2.16f}, {56, -2.16f, -0.22f, 3.00f, 9.82f},
+      {392, -5.26f, -0.46f, 0.10f, 1.50f}, {392, -1.50f, -0.10f, 0.46f, 5.26f},
+      {392, -1.50f, -0.10f, 0.46f, 5.26f}, {392, -5.26f, -0.46f, 0.10f, 1.50f},
+      {56, -4.50f, -0.22f, 0, 0},        {56, 0, 0, 0.22f, 4.50f},
+      {56, -9.82f, -3.00f, 0.22f, 2.16f}, {56, -2.16f, -0.22f, 3.00f, 9.82f},
+      {392, -5.26f, -0.46f, 0.10f, 1.50f}, {392, -1.50f, -0.10f, 0.46f, 5.26f},
+      {392, -1.50f, -0.10f, 0.46f, 5.26f}, {392, -5.26f, -0.46f, 0.10f, 1.50f},
+  };
+  for (int n = 0; n < kProblemCount; ++n) {
+    const ProblemForm& form = kProblemCatalogue[n];
+    int draws = 0;
+    float first_low = 100, first_high = -100, second_low = 100, second_high = -100;
+    std::function<void(int)> setup = [&](int step) {
+      if (step == kMostSetupSteps || form.setup[step] == nullptr) {
+        ++draws;
+        const KeyValue& root = form.first_row.root != nullptr ? form.first_row : form.second_row;
+        auto arg = [](Operand o) {
+          double v = CoefficientValue(o.coefficient);
+          return o.negated ? -v : v;
+        };
+        double a = arg(root.a), b = arg(root.b), c = arg(root.c);
+        EXPECT_NE(a, 0);
+        EXPECT_GE(b * b - 4 * a * c, 4);
+        float first = static_cast<float>(KeyValueOf(form.first_row));
+        float second = static_cast<float>(KeyValueOf(form.second_row));
+        EXPECT_LT(first, second) << "problem " << n + 1;
+        first_low = std::min(first_low, first), first_high = std::max(first_high, first);
+        second_low = std::min(second_low, second), second_high = std::max(second_high, second);
+        return;
+      }
+      GeneratorState saved = state;
+      SetupStep s = form.setup[step];
+      if (s == DrawA || s == DrawB || s == DrawC) {
+        for (int v = s == DrawC ? 1 : 2; v <= 9; ++v) {
+          state = saved;
+          if (s == DrawA) state.A = static_cast<float>(v);
+          if (s == DrawB && v == state.A) continue;
+          if (s == DrawB) state.B = static_cast<float>(v);
+          if (s == DrawC && (v == state.A || v == state.B)) continue;
+          if (s == DrawC) state.C = static_cast<float>(v);
+          setup(step + 1);
+        }
+      } else {
+        s();
+        setup(step + 1);
+      }
+      state = saved;
+    };
+    state.A = state.B = state.C = -1;  // nothing left over from before
+    setup(0);
+    const Bounds& bounds = kBounds[n];
+    EXPECT_EQ(draws, bounds.draws) << "problem " << n + 1;
+    EXPECT_EQ(first_low, bounds.first_low) << "problem " << n + 1;
+    EXPECT_EQ(first_high, bounds.first_high) << "problem " << n + 1;
+    EXPECT_EQ(second_low, bounds.second_low) << "problem " << n + 1;
+    EXPECT_EQ(second_high, bounds.second_high) << "problem " << n + 1;
+  }
+}
+
+}  // namespace
+}  // namespace quadsheets
