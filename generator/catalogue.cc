@@ -11,7 +11,22 @@ void BIsZero() { state.B = 0; }
 void CIsZero() { state.C = 0; }
 void CIsAB() { state.C = Narrow(Widen(state.A) * Widen(state.B)); }
 
+float CoefficientValue(Coefficient coefficient) {
+  switch (coefficient) {
+    case Coefficient::kA: return state.A;
+    case Coefficient::kB: return state.B;
+    case Coefficient::kC: return state.C;
+    case Coefficient::kNone: break;
+  }
+  return 0;
+}
+
 namespace {
+
+float Argument(Operand operand) {
+  float value = CoefficientValue(operand.coefficient);
+  return operand.negated ? Narrow(-Widen(value)) : value;
+}
 
 constexpr Operand A{Coefficient::kA, false};
 constexpr Operand B{Coefficient::kB, false};
@@ -26,6 +41,16 @@ constexpr KeyValue Key(float (*root)(float, float, float), Operand a, Operand b,
 constexpr KeyValue kZero{nullptr, {}, {}, {}};
 
 }  // namespace
+
+// The key value of the current sheet; the root arguments are evaluated in
+// the order a, b, c.
+Extended KeyValueOf(const KeyValue& key) {
+  if (key.root == nullptr) return Extended(0);
+  float a = Argument(key.a);
+  float b = Argument(key.b);
+  float c = Argument(key.c);
+  return Widen(key.root(a, b, c));
+}
 
 // clang-format off
 const std::array<ProblemForm, kProblemCount> kProblemCatalogue = {{

@@ -17,6 +17,8 @@
 #include <array>
 #include <string_view>
 
+#include "services/extended.h"
+
 namespace quadsheets {
 
 enum class Coefficient : unsigned char { kNone, kA, kB, kC };
@@ -58,6 +60,13 @@ struct ProblemForm {
 inline constexpr int kProblemCount = 18;
 
 extern const std::array<ProblemForm, kProblemCount> kProblemCatalogue;
+
+// The current value of a coefficient (0 for kNone).
+float CoefficientValue(Coefficient coefficient);
+
+// The value of `key` for the current coefficients: its root function of its
+// arguments, evaluated in the order a, b, c, or the constant 0.
+Extended KeyValueOf(const KeyValue& key);
 
 // The assignments of the coefficient setups.
 void AIsOne();

@@ -26,31 +26,6 @@ void EmptyLine(std::int16_t channel) {
 // 10q + offset, in the working format.
 Extended SheetNumber(Extended offset) { return Extended(10) * Widen(state.q) + offset; }
 
-float CoefficientValue(Coefficient coefficient) {
-  switch (coefficient) {
-    case Coefficient::kA: return state.A;
-    case Coefficient::kB: return state.B;
-    case Coefficient::kC: return state.C;
-    case Coefficient::kNone: break;
-  }
-  return 0;
-}
-
-float Argument(Operand operand) {
-  float value = CoefficientValue(operand.coefficient);
-  return operand.negated ? Narrow(-Widen(value)) : value;
-}
-
-// The key value of the current sheet; the root arguments are evaluated in
-// the order a, b, c.
-Extended KeyValueOf(const KeyValue& key) {
-  if (key.root == nullptr) return Extended(0);
-  float a = Argument(key.a);
-  float b = Argument(key.b);
-  float c = Argument(key.c);
-  return Widen(key.root(a, b, c));
-}
-
 }  // namespace
 
 std::int16_t SheetChannel() { return ToInt16(Widen(state.j)); }

@@ -15,6 +15,7 @@ void CheckArithmetic() {
 }
 
 float Narrow(Extended x) {
+  CountServiceCall();
   float stored = ToSingle(x);
   CheckArithmetic();
   return stored;
