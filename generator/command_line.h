@@ -1,0 +1,33 @@
+// The command line. With no argument the program writes its files into the
+// current directory and looks at nothing else. It also takes:
+//   -h, --help                          a short usage on standard output
+//   --version                           the name and version
+//   -C DIR, --directory=DIR, --directory DIR
+//                                       write into DIR instead (DIR must be
+//                                       an existing directory; it is never
+//                                       created)
+// Anything else is a usage error.
+
+#ifndef QUADSHEETS_GENERATOR_COMMAND_LINE_H_
+#define QUADSHEETS_GENERATOR_COMMAND_LINE_H_
+
+#include <string>
+#include <vector>
+
+namespace quadsheets {
+
+struct CommandLine {
+  enum class Action { kRun, kHelp, kVersion, kUsageError };
+  Action action = Action::kRun;
+  std::vector<std::string> directories;  // changed into in order, like make -C
+  std::string error;                     // for kUsageError: one line, no newline
+};
+
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// The usage text of --help.
+extern const char kUsage[];
+
+}  // namespace quadsheets
+
+#endif  // QUADSHEETS_GENERATOR_COMMAND_LINE_H_

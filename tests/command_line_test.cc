@@ -1,0 +1,150 @@
+// The command line of the real executable, and the install layout.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/temp_dir.h"
+
+namespace quadsheets_test {
+namespace {
+
+const char kExecutable[] = QUADSHEETS_EXECUTABLE;
+const std::string kManifest = std::string(QUADSHEETS_SOURCE_DIR) + "/tests/golden/ROOTWK.sha256";
+
+struct Snapshot {
+  std::map<std::string, std::string> files;
+  std::map<std::string, long> modified_ns;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(const std::string& dir) {
+  Snapshot snapshot{ReadDirectory(dir), {}};
+  for (const auto& [name, bytes] : snapshot.files) {
+    struct stat info;
+    stat((dir + "/" + name).c_str(), &info);
+    snapshot.modified_ns[name] = info.st_mtim.tv_sec * 1000000000L + info.st_mtim.tv_nsec;
+  }
+  return snapshot;
+}
+
+// An empty directory, and one holding an old sheet that must stay as it is.
+class CommandLineTest : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) WriteFile(dir_ / "ROOTWK00.QIZ", "an old sheet\r\n");
+    before_ = Take(dir_.path());
+  }
+  void ExpectNothingTouched() { EXPECT_TRUE(Take(dir_.path()) == before_); }
+  TempDir dir_;
+  Snapshot before_;
+};
+
+TEST_P(CommandLineTest, HelpShowsUsageAndWritesNothing) {
+  for (const char* option : {"--help", "-h"}) {
+    ProcessResult result = RunProgram(kExecutable, {option}, dir_.path());
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_TRUE(result.out.starts_with("Usage: quadsheets [-C DIR]\n")) << result.out;
+    EXPECT_NE(result.out.find("replaced"), std::string::npos);
+    EXPECT_EQ(result.err, "");
+    ExpectNothingTouched();
+  }
+}
+
+TEST_P(CommandLineTest, VersionShowsNameAndVersion) {
+  ProcessResult result = RunProgram(kExecutable, {"--version"}, dir_.path());
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.out, "quadsheets " QUADSHEETS_VERSION "\n");
+  EXPECT_EQ(result.err, "");
+  ExpectNothingTouched();
+}
+
+TEST_P(CommandLineTest, AnyOtherArgumentIsAUsageError) {
+  const std::vector<std::vector<std::string>> kLines = {
+      {"--halp"}, {"x"}, {"-v"}, {"--help", "extra"}, {"-C"}, {"--directory"}, {"--"}};
+  for (const auto& args : kLines) {
+    ProcessResult result = RunProgram(kExecutable, args, dir_.path());
+    EXPECT_EQ(result.exit_status, 2) << args[0];
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE(result.err.find("--help"), std::string::npos) << result.err;
+    ExpectNothingTouched();
+  }
+  ProcessResult result = RunProgram(kExecutable, {"--halp"}, dir_.path());
+  EXPECT_NE(result.err.find("'--halp'"), std::string::npos) << result.err;
+}
+
+TEST_P(CommandLineTest, DirectoryThatIsMissingOrNotADirectory) {
+  WriteFile(dir_ / "plain", "x");
+  before_ = Take(dir_.path());
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {{"-C", "missing"}, "quadsheets: cannot write into 'missing': No such file or directory\n"},
+      {{"--directory=plain"}, "quadsheets: cannot write into 'plain': Not a directory\n"},
+      {{"--directory", "missing/deeper"},
+       "quadsheets: cannot write into 'missing/deeper': No such file or directory\n"},
+  };
+  for (const Case& c : kCases) {
+    ProcessResult result = RunProgram(kExecutable, c.args, dir_.path());
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.message);
+    ExpectNothingTouched();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EmptyAndWithAnOldSheet, CommandLineTest, testing::Bool());
+
+TEST(DirectoryOptionTest, WritesTheGoldenFilesIntoTheDirectoryAsNamed) {
+  TempDir dir;
+  const std::vector<std::vector<std::string>> kLines = {
+      {"-C", "worksheets"}, {"--directory=worksheets"}, {"--directory", "worksheets"},
+      {"-Cworksheets"}};
+  for (const auto& args : kLines) {
+    std::filesystem::create_directory(dir / "worksheets");
+    ProcessResult result = RunProgram(kExecutable, args, dir.path());
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+    // Only worksheets/ was written, under its own lower-case name.
+    EXPECT_EQ(ReadDirectory(dir.path()).size(), 1u);
+    EXPECT_EQ(ReadDirectory(dir / "worksheets").size(), 110u);
+    ProcessResult check = RunProgram("/usr/bin/env", {"sha256sum", "--check", "--strict", "--quiet", kManifest},
+                                     dir / "worksheets");
+    EXPECT_EQ(check.exit_status, 0) << check.out << check.err;
+    std::filesystem::remove_all(dir / "worksheets");
+  }
+}
+
+TEST(InstallTest, PutsTheProgramAndItsManPageInPlace) {
+  TempDir prefix;
+  ProcessResult install = RunProgram(
+      "/usr/bin/env",
+      {"cmake", "--install", QUADSHEETS_BINARY_DIR, "--prefix", prefix.path()}, prefix.path());
+  ASSERT_EQ(install.exit_status, 0) << install.out << install.err;
+  std::string program = prefix / "bin/quadsheets";
+  EXPECT_EQ(access(program.c_str(), X_OK), 0);
+  ProcessResult version = RunProgram(program, {"--version"}, prefix.path());
+  EXPECT_EQ(version.out, "quadsheets " QUADSHEETS_VERSION "\n");
+  std::string page = ReadFile(prefix / "share/man/man1/quadsheets.1");
+  EXPECT_NE(page.find(".TH QUADSHEETS 1"), std::string::npos);
+  EXPECT_NE(page.find("quadsheets " QUADSHEETS_VERSION), std::string::npos);
+  for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "EXIT STATUS", "EXAMPLES"}) {
+    EXPECT_NE(page.find(std::string(".SH ") + section + "\n"), std::string::npos) << section;
+  }
+  // The page renders without a single warning.
+  ProcessResult render = RunProgram(
+      "/usr/bin/env", {"groff", "-man", "-Tutf8", "-ww", "-z", prefix / "share/man/man1/quadsheets.1"},
+      prefix.path());
+  EXPECT_EQ(render.exit_status, 0);
+  EXPECT_EQ(render.err, "");
+}
+
+}  // namespace
+}  // namespace quadsheets_test
