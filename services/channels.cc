@@ -21,10 +21,14 @@ constexpr std::size_t kPendingLimit = 64 * 1024;
 constexpr std::uint16_t kColumnLimit = std::numeric_limits<std::uint16_t>::max();
 
 ChannelList channels;
+// The entry found last; writes come in runs to one channel. Reset whenever
+// the list changes.
+ChannelEntry* last_found = nullptr;
 
 ChannelEntry* FindChannel(std::int16_t number) {
+  if (last_found != nullptr && last_found->number == number) return last_found;
   for (ChannelEntry& entry : channels) {
-    if (entry.number == number) return &entry;
+    if (entry.number == number) return last_found = &entry;
   }
   return nullptr;
 }
@@ -102,6 +106,7 @@ void OpenOutput(std::string_view name, std::int16_t channel, std::int16_t /*reco
   ChannelEntry entry{channel, file, 0, std::string()};
   entry.pending.reserve(4096);
   channels.insert(channels.begin(), std::move(entry));
+  last_found = nullptr;
 }
 
 void WriteText(std::int16_t channel, std::string_view text) {
@@ -142,6 +147,7 @@ void CloseAll() {
   while (!channels.empty()) {
     ChannelEntry entry = std::move(channels.front());
     channels.erase(channels.begin());
+    last_found = nullptr;
     FailureCode code = CloseEntry(entry);
     if (code != 0) ReportFailure(code);
   }
@@ -168,6 +174,7 @@ std::string RepeatChar(std::int16_t count, std::int16_t code) {
 void CloseChannelsAfterFailure() {
   for (ChannelEntry& entry : channels) CloseEntry(entry);
   channels.clear();
+  last_found = nullptr;
 }
 
 }  // namespace quadsheets

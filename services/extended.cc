@@ -6,6 +6,7 @@
 #include <cfenv>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <fpu_control.h>
@@ -28,6 +29,29 @@ void ScientificDigits(T x, char digits[18], int* exponent) {
   int power = 0;
   std::from_chars(text + 20 + (text[20] == '+'), result.ptr, power);
   *exponent = power + 1;
+}
+
+// Recently converted values and their digits. The conversion is a pure
+// function, and a run converts the same few hundred key values thousands of
+// times, so a small direct-mapped table saves most of the work.
+struct RememberedDigits {
+  bool used = false;
+  Extended value = 0;
+  int exponent = 0;
+  char digits[18] = {};
+};
+constexpr std::size_t kRememberedCount = 1024;
+RememberedDigits remembered[kRememberedCount];
+
+std::size_t SlotOf(Extended magnitude) {
+  unsigned char bytes[10];
+  std::memcpy(bytes, &magnitude, sizeof bytes);  // the 80 bits of the format
+  std::uint64_t significand;
+  std::uint16_t sign_exponent;
+  std::memcpy(&significand, bytes, 8);
+  std::memcpy(&sign_exponent, bytes + 8, 2);
+  std::uint64_t mixed = (significand ^ (std::uint64_t{sign_exponent} << 48)) * 0x9E3779B97F4A7C15u;
+  return static_cast<std::size_t>(mixed >> 54) % kRememberedCount;
 }
 
 }  // namespace
@@ -60,22 +84,43 @@ float ToSingle(Extended x) {
   return static_cast<float>(x);
 }
 
-Extended FloorOf(Extended x) { return std::floor(x); }
-
-Extended NearestWhole(Extended x) {
-  // Under the working format's rounding (to nearest, ties to even).
-  return std::nearbyint(x);
+// rint rounds in the working format's own mode (to nearest, ties to even)
+// with one instruction, where floor and nearbyint would switch modes or save
+// and restore the whole environment around it. It may raise the inexact
+// flag, which is not a fault.
+Extended FloorOf(Extended x) {
+  Extended whole = std::rint(x);
+  return whole > x ? whole - Extended(1) : whole;
 }
+
+Extended NearestWhole(Extended x) { return std::rint(x); }
 
 Extended SquareRootOf(Extended x) { return std::sqrt(x); }
 
 Extended GeneralPower(Extended x, Extended y) { return std::pow(x, y); }
 
 void EighteenDigits(Extended x, char digits[18], int* exponent) {
+  Extended magnitude = std::fabs(x);
+  // A whole number of at most 18 digits is its own exact decimal expansion.
+  if (magnitude < 1e18L && std::floor(magnitude) == magnitude) {
+    char text[20];
+    char* end = std::to_chars(text, text + sizeof text,
+                              static_cast<unsigned long long>(magnitude)).ptr;
+    auto length = static_cast<std::size_t>(end - text);
+    std::memcpy(digits, text, length);
+    std::memset(digits + length, '0', 18 - length);
+    *exponent = static_cast<int>(length);
+    return;
+  }
+  RememberedDigits& slot = remembered[SlotOf(magnitude)];
+  if (slot.used && slot.value == magnitude) {
+    std::memcpy(digits, slot.digits, 18);
+    *exponent = slot.exponent;
+    return;
+  }
   // A value that a double holds exactly has the same decimal expansion as a
   // double, whose conversion is several times faster. The range test keeps
   // the narrowing itself from raising a fault.
-  Extended magnitude = std::fabs(x);
   double narrow = 0;
   if (magnitude >= std::numeric_limits<double>::min() &&
       magnitude <= std::numeric_limits<double>::max() &&
@@ -84,6 +129,10 @@ void EighteenDigits(Extended x, char digits[18], int* exponent) {
   } else {
     ScientificDigits(magnitude, digits, exponent);
   }
+  slot.used = true;
+  slot.value = magnitude;
+  slot.exponent = *exponent;
+  std::memcpy(slot.digits, digits, 18);
 }
 
 }  // namespace quadsheets

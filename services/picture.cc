@@ -43,18 +43,48 @@ bool FindDigitField(std::string_view picture, DigitField* field) {
   return true;
 }
 
-// The digit at `index` of the digits, extended by zeros on the right.
-char DigitAt(const std::string& digits, int index) {
-  return static_cast<std::size_t>(index) < digits.size() ? digits[static_cast<std::size_t>(index)]
-                                                         : '0';
+// The digits of a value with `zeros` zeros put in front, extended by zeros
+// on the right.
+struct ShiftedDigits {
+  const Decimal& decimal;
+  int zeros;
+  char operator[](int index) const {
+    int i = index - zeros;
+    return i >= 0 && i < decimal.count ? decimal.digits[i] : '0';
+  }
+};
+
+// The field of the last picture seen; the generator formats thousands of
+// values with the same two pictures.
+struct ParsedPicture {
+  std::string text;
+  bool has_field = false;
+  DigitField field{};
+  std::size_t literals_end = 0;  // end of the literals after the field
+};
+
+const ParsedPicture& Parse(std::string_view picture) {
+  static ParsedPicture last;
+  if (last.has_field && last.text == picture) return last;
+  last.text.assign(picture);
+  last.has_field = FindDigitField(picture, &last.field);
+  if (last.has_field) {
+    // The literals after the field run up to the next field or the end.
+    std::size_t next = last.field.end;
+    DigitField following;
+    last.literals_end = picture.size();
+    if (FindDigitField(picture.substr(next), &following)) last.literals_end = next + following.start;
+  }
+  return last;
 }
 
 }  // namespace
 
 std::string PictureText(std::string_view picture, Extended x) {
   CountServiceCall();
-  DigitField field;
-  if (!FindDigitField(picture, &field)) ReportFailure(kInvalidArgument);
+  const ParsedPicture& parsed = Parse(picture);
+  if (!parsed.has_field) ReportFailure(kInvalidArgument);
+  const DigitField& field = parsed.field;
 
   Decimal decimal = DecimalDigits(x, kMostDecimalDigits);
   int L = field.before_point;
@@ -62,12 +92,9 @@ std::string PictureText(std::string_view picture, Extended x) {
   int W = L + R + (field.has_point ? 1 : 0);
   if (decimal.negative) --L;  // the minus sign takes an integer position
 
-  std::string digits(decimal.digits, static_cast<std::size_t>(decimal.count));
   int e = decimal.exponent;
-  if (e < 0) {
-    digits.insert(0, static_cast<std::size_t>(-e), '0');
-    e = 0;
-  }
+  ShiftedDigits digits{decimal, e < 0 ? -e : 0};
+  if (e < 0) e = 0;
   int I = e;  // integer digits
   bool marked = false;
   if (I > L) {
@@ -76,12 +103,12 @@ std::string PictureText(std::string_view picture, Extended x) {
     marked = true;
   }
 
-  // Round on the first digit not shown, carrying leftwards.
+  // The shown digits, with room for a carry out of the first one. Round on
+  // the first digit not shown, carrying leftwards.
   int shown = I + R;
-  std::string field_digits;
-  field_digits.reserve(static_cast<std::size_t>(shown) + 1);
-  for (int i = 0; i < shown; ++i) field_digits += DigitAt(digits, i);
-  if (DigitAt(digits, shown) >= '5') {
+  std::string field_digits(static_cast<std::size_t>(shown), '0');
+  for (int i = 0; i < shown; ++i) field_digits[static_cast<std::size_t>(i)] = digits[i];
+  if (digits[shown] >= '5') {
     if (shown == 0) {
       field_digits = "1";
       I = 1;
@@ -104,28 +131,24 @@ std::string PictureText(std::string_view picture, Extended x) {
     }
   }
 
-  // Lay the field out from the right.
-  std::string laid;  // built right to left
-  laid.reserve(static_cast<std::size_t>(W) + 2);
-  for (int i = I + R - 1; i >= I; --i) laid += field_digits[static_cast<std::size_t>(i)];
-  if (field.has_point) laid += '.';
-  if (I == 0) {
-    if (L > 0) laid += '0';
-  } else {
-    for (int i = I - 1; i >= 0; --i) laid += field_digits[static_cast<std::size_t>(i)];
-  }
-  if (decimal.negative) laid += '-';
-  while (static_cast<int>(laid.size()) < W) laid += ' ';
-
-  std::string text(picture.substr(0, field.start));
+  // Lay the field out: integer digits (or one "0"), point, fraction digits,
+  // right-aligned in W positions with "-" directly before the first digit.
+  int integer_width = I == 0 ? (L > 0 ? 1 : 0) : I;
+  int used = integer_width + (field.has_point ? 1 : 0) + R + (decimal.negative ? 1 : 0);
+  std::string text;
+  text.reserve(picture.size() + static_cast<std::size_t>(W - (L + R)) + 2);
+  text.append(picture.substr(0, field.start));
   if (marked) text += kOverflowMark;
-  text.append(laid.rbegin(), laid.rend());
-  // The literals after the field, up to the next field or the end.
-  std::size_t next = field.end;
-  DigitField following;
-  std::size_t literals_end = picture.size();
-  if (FindDigitField(picture.substr(next), &following)) literals_end = next + following.start;
-  text.append(picture.substr(next, literals_end - next));
+  if (W > used) text.append(static_cast<std::size_t>(W - used), ' ');
+  if (decimal.negative) text += '-';
+  if (I == 0) {
+    if (L > 0) text += '0';
+  } else {
+    text.append(field_digits, 0, static_cast<std::size_t>(I));
+  }
+  if (field.has_point) text += '.';
+  text.append(field_digits, static_cast<std::size_t>(I), static_cast<std::size_t>(R));
+  text.append(picture.substr(field.end, parsed.literals_end - field.end));
   return text;
 }
 
