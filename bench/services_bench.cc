@@ -1,0 +1,97 @@
+// Micro-benchmarks of the hot services and of one problem block, so that a
+// regression in one of them shows by itself.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "generator/catalogue.h"
+#include "generator/layout.h"
+#include "generator/state.h"
+#include "services/arithmetic.h"
+#include "services/channels.h"
+#include "services/host_files.h"
+#include "services/number_text.h"
+#include "services/picture.h"
+
+namespace quadsheets {
+namespace {
+
+// A host that accepts every byte and keeps none, so that a block's cost is
+// the generator's and the services', not the file system's.
+class DiscardingHost final : public HostFiles {
+ public:
+  int Open(const char*, int* handle) override {
+    *handle = next_++;
+    return 0;
+  }
+  int Write(int, const char*, std::size_t size, std::size_t* written) override {
+    *written = size;
+    return 0;
+  }
+  int Close(int) override { return 0; }
+
+ private:
+  int next_ = 3;
+};
+
+// The key values of a run: hundredths from -9.82 to 9.82, as singles.
+std::vector<Extended> KeyValues() {
+  std::vector<Extended> values;
+  for (int hundredths = -982; hundredths <= 982; hundredths += 7) {
+    values.push_back(Widen(Narrow(Extended(hundredths) / Extended(100))));
+  }
+  return values;
+}
+
+void BM_PictureTextKeyValue(benchmark::State& bench) {
+  std::vector<Extended> values = KeyValues();
+  std::size_t i = 0;
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(PictureText(kKeyPicture, values[i]));
+    if (++i == values.size()) i = 0;
+  }
+}
+BENCHMARK(BM_PictureTextKeyValue);
+
+void BM_ValueTextCoefficient(benchmark::State& bench) {
+  int n = 0;
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(ValueText(Extended(n)));
+    n = (n + 1) % 100;
+  }
+}
+BENCHMARK(BM_ValueTextCoefficient);
+
+void BM_ValueTextFraction(benchmark::State& bench) {
+  std::vector<Extended> values = KeyValues();
+  std::size_t i = 0;
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(ValueText(values[i]));
+    if (++i == values.size()) i = 0;
+  }
+}
+BENCHMARK(BM_ValueTextFraction);
+
+// Problem 7 (three draws, two roots) on the ten sheets of a set.
+void BM_ProblemBlock(benchmark::State& bench) {
+  DiscardingHost host;
+  UseHostFiles(&host);
+  state.KeyFormat = kKeyPicture;
+  OpenOutput("KEY", kKeyChannel, 128);
+  for (std::int16_t channel = 1; channel <= 10; ++channel) OpenOutput("SHEET", channel, 128);
+  for (auto _ : bench) RunProblemBlock(kProblemCatalogue[6], false);
+  CloseAll();
+  UseHostFiles(nullptr);
+}
+BENCHMARK(BM_ProblemBlock);
+
+}  // namespace
+}  // namespace quadsheets
+
+int main(int argc, char** argv) {
+  quadsheets::EstablishArithmetic();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}
