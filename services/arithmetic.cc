@@ -38,6 +38,7 @@ Extended Quotient(Extended n, Extended d) {
   CheckArithmetic();
   if (d == Extended(0)) ReportFailure(kDivisionByZero);
   Extended q = n / d;
+  Materialize(q);
   unsigned faults = TakeFaults();
   if (faults & kInvalidFault) ReportFailure(kDivisionByZero);
   if (faults & kOverflowFault) ReportFailure(kArithmeticOverflow);

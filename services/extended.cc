@@ -81,7 +81,9 @@ unsigned TakeFaults() {
 }
 
 float ToSingle(Extended x) {
-  return static_cast<float>(x);
+  float stored = static_cast<float>(x);
+  Materialize(stored);
+  return stored;
 }
 
 // rint rounds in the working format's own mode (to nearest, ties to even)

@@ -43,6 +43,14 @@ void SetWorkingFormat();
 // SetWorkingFormat) and clears them.
 unsigned TakeFaults();
 
+// Makes sure `value` has been computed before what follows it. An
+// optimiser may otherwise move a floating-point operation past the reading
+// of the fault flags, since it sees no dependence between the two.
+template <typename T>
+inline void Materialize(T& value) {
+  __asm__ volatile("" : "+m"(value));
+}
+
 // A single-precision value, exactly.
 inline Extended Widen(float x) { return static_cast<Extended>(x); }
 
