@@ -4,7 +4,8 @@
 //
 // Every use of the format goes through the alias `Extended` and the handful of
 // functions below, so that the representation can be exchanged in this one
-// place. Stored values are IEEE single-precision numbers; they enter the
+// place: the native long double where it is the x87 80-bit format, else the
+// software model of services/soft_extended.h. Stored values are IEEE single-precision numbers; they enter the
 // format exactly (`Widen`) and leave it through `ToSingle`, which rounds to
 // nearest with ties to even.
 //
@@ -18,15 +19,24 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(QUADSHEETS_SOFT_EXTENDED)
+#include "services/soft_extended.h"
+#endif
+
 namespace quadsheets {
 
+#if defined(QUADSHEETS_SOFT_EXTENDED)
+using Extended = SoftExtended;
+#else
 using Extended = long double;
-
 static_assert(std::numeric_limits<Extended>::digits == 64,
               "quadsheets needs a long double with a 64-bit significand (the "
-              "x87 80-bit format); this compiler or CPU does not provide one");
-static_assert(std::numeric_limits<Extended>::max_exponent == 16384,
-              "quadsheets needs the 15-bit exponent of the x87 80-bit format");
+              "x87 80-bit format); this compiler or CPU does not provide one: "
+              "configure with -DQUADSHEETS_SOFT_EXTENDED=ON for the software model");
+#endif
+static_assert(std::numeric_limits<Extended>::digits == 64 &&
+                  std::numeric_limits<Extended>::max_exponent == 16384,
+              "the working format has a 64-bit significand and a 15-bit exponent");
 
 // Fault flags, as returned by TakeFaults.
 enum Fault : unsigned {
@@ -52,7 +62,7 @@ inline void Materialize(T& value) {
 }
 
 // A single-precision value, exactly.
-inline Extended Widen(float x) { return static_cast<Extended>(x); }
+inline Extended Widen(float x) { return Extended(x); }
 
 // x rounded to single precision, to nearest with ties to even. An overflow
 // raises kOverflowFault.

@@ -25,6 +25,13 @@ std::string Report(int code) {
 
 std::string Digits(const Decimal& d) { return std::string(d.digits, d.count); }
 
+// x, hidden from the optimiser, so that operations on it happen at run time
+// and raise their faults there.
+Extended Opaque(Extended x) {
+  Materialize(x);
+  return x;
+}
+
 TEST(RandomSourceTest, FirstFiveValuesAndStates) {
   RandomState = kStartingRandomState;
   struct Draw {
@@ -68,7 +75,7 @@ TEST(NumericFunctionsTest, IntPart) {
 TEST(NumericFunctionsTest, SquareRoot) {
   EXPECT_EQ(SquareRoot(49), 7);
   EXPECT_EQ(SquareRoot(0), 0);
-  EXPECT_TRUE(std::signbit(SquareRoot(-0.0L)));
+  EXPECT_TRUE(std::signbit(static_cast<long double>(SquareRoot(-0.0L))));
   // Correctly rounded to 64 bits: the root of 2 is 1.41421356237309504876...
   // in extended (1.41421356237309514547... in double).
   EXPECT_EQ(Digits(DecimalDigits(SquareRoot(2), 18)), "141421356237309505");
@@ -132,7 +139,7 @@ TEST(ArithmeticTest, StoresRoundToSingleTiesToEven) {
 
 TEST(ArithmeticTest, SettingIsPrecision64RoundToNearest) {
   EXPECT_EQ(std::fegetround(), FE_TONEAREST);
-  volatile Extended one = 1;
+  Extended one = Opaque(1);
   EXPECT_NE(one + 0x1p-63L, one);       // a 64-bit significand
   EXPECT_EQ(one + 0x1p-64L, one);       // a tie, to even
   EXPECT_EQ(one + 0x1p-64L + 0x1p-64L, one);
@@ -151,8 +158,8 @@ TEST(ArithmeticTest, ToInt16RoundsToEvenAndFailsOutOfRange) {
 }
 
 TEST(ArithmeticTest, FaultsEndTheRunWithTheirCodes) {
-  volatile Extended zero = 0;
-  volatile Extended huge = std::numeric_limits<Extended>::max();
+  Extended zero = Opaque(0);
+  Extended huge = Opaque(std::numeric_limits<Extended>::max());
   EXPECT_EXIT(Quotient(1, zero), testing::ExitedWithCode(1), Report(11));
   EXPECT_EXIT(Quotient(zero, zero), testing::ExitedWithCode(1), Report(11));
   EXPECT_EXIT(Quotient(std::numeric_limits<Extended>::infinity(),
@@ -162,7 +169,7 @@ TEST(ArithmeticTest, FaultsEndTheRunWithTheirCodes) {
   EXPECT_EXIT(Narrow(huge * 2), testing::ExitedWithCode(1), Report(6));
   EXPECT_EXIT(Narrow(Extended(1e30L) * Extended(1e30L)), testing::ExitedWithCode(1), Report(6));
   EXPECT_EXIT(Narrow(huge), testing::ExitedWithCode(1), Report(6));  // beyond single range
-  volatile Extended inf = std::numeric_limits<Extended>::infinity();
+  Extended inf = Opaque(std::numeric_limits<Extended>::infinity());
   EXPECT_EXIT(Narrow(inf - inf), testing::ExitedWithCode(1), Report(5));
   EXPECT_EXIT(Narrow(zero * inf), testing::ExitedWithCode(1), Report(5));
 }
