@@ -6,7 +6,9 @@
 #     hyperfine in interleaved rounds, and the ratio a/b of the medians;
 #   - the write system calls of a run (strace) and where they go;
 #   - the peak resident memory of a run (/usr/bin/time -v);
-#   - the Google Benchmark micro-benchmarks of the hot services.
+#   - the Google Benchmark micro-benchmarks of the hot services;
+#   - a run with the software model of the extended format against a run
+#     with the native format.
 #
 #   bash bench/run.sh            (ROUNDS=10 RUNS=40 by default)
 set -euo pipefail
@@ -61,3 +63,17 @@ rm -rf "$work/out" && mkdir "$work/out"
 
 echo "== micro-benchmarks"
 build/bench/bench/quadsheets_bench --benchmark_min_time=0.2
+
+echo "== the software model of the extended format against the native format"
+cmake --preset soft >/dev/null && cmake --build --preset soft --target quadsheets >/dev/null
+hyperfine -N --style none --warmup 5 --runs "$((runs * 2))" \
+  --prepare "sh -c 'rm -rf $work/out && mkdir $work/out'" \
+  --export-json "$work/model.json" \
+  "$exe -C $work/out" "$PWD/build/soft/quadsheets -C $work/out" >/dev/null 2>&1
+python3 - "$work/model.json" <<'PY'
+import json, statistics, sys
+native, model = (r["times"] for r in json.load(open(sys.argv[1]))["results"])
+ms = lambda xs: statistics.median(xs) * 1000
+print(f"native run: median {ms(native):.2f} ms; model run: median {ms(model):.2f} ms; "
+      f"model/native = {ms(model)/ms(native):.2f}")
+PY
