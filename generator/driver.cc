@@ -20,8 +20,6 @@ constexpr std::int16_t kFormFeed = 12;
 
 }  // namespace
 
-GeneratorState state;
-
 void RunWorksheets() {
   StartServices();
   NextRandom();

@@ -28,8 +28,6 @@ Extended SheetNumber(Extended offset) { return Extended(10) * Widen(state.q) + o
 
 }  // namespace
 
-std::int16_t SheetChannel() { return ToInt16(Widen(state.j)); }
-
 void WriteKeyHeader() {
   CountFrom(state.k, 1, 3, [] { EmptyLine(kKeyChannel); });
   WriteText(kKeyChannel, "Math Quiz");

@@ -58,7 +58,13 @@ unsigned TakeFaults();
 // of the fault flags, since it sees no dependence between the two.
 template <typename T>
 inline void Materialize(T& value) {
+#if defined(__GNUC__)
   __asm__ volatile("" : "+m"(value));
+#else
+  // Elsewhere only the model is built, whose operations are calls that
+  // record their faults as they run.
+  (void)value;
+#endif
 }
 
 // A single-precision value, exactly.

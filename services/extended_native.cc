@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <fpu_control.h>
 
 namespace quadsheets {
 
@@ -57,14 +56,17 @@ std::size_t SlotOf(Extended magnitude) {
 }  // namespace
 
 void SetWorkingFormat() {
-  fpu_control_t control;
-  _FPU_GETCW(control);
-  control = (control & ~(_FPU_EXTENDED | _FPU_DOUBLE | _FPU_SINGLE)) | _FPU_EXTENDED;
-  control = (control & ~(_FPU_RC_DOWN | _FPU_RC_UP | _FPU_RC_ZERO)) | _FPU_RC_NEAREST;
-  // Faults are read as flags, never trapped.
-  control |= _FPU_MASK_IM | _FPU_MASK_DM | _FPU_MASK_ZM | _FPU_MASK_OM | _FPU_MASK_UM |
-             _FPU_MASK_PM;
-  _FPU_SETCW(control);
+  // The x87 control word: bits 0-5 mask the exceptions (faults are read as
+  // flags, never trapped), bits 8-9 select the precision (11: 64 bits),
+  // bits 10-11 the rounding (00: to nearest, ties to even).
+  constexpr std::uint16_t kExceptionMasks = 0x003F;
+  constexpr std::uint16_t kPrecisionField = 0x0300, kPrecision64 = 0x0300;
+  constexpr std::uint16_t kRoundingField = 0x0C00;
+  std::uint16_t control;
+  __asm__ volatile("fnstcw %0" : "=m"(control));
+  control = static_cast<std::uint16_t>((control & ~(kPrecisionField | kRoundingField)) |
+                                       kPrecision64 | kExceptionMasks);
+  __asm__ volatile("fldcw %0" : : "m"(control));
   std::fesetround(FE_TONEAREST);
   std::feclearexcept(FE_ALL_EXCEPT);
 }

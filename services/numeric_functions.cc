@@ -1,5 +1,7 @@
 #include "services/numeric_functions.h"
 
+#include <bit>
+
 #include "services/arithmetic.h"
 #include "services/failure.h"
 
@@ -36,7 +38,7 @@ Extended Power(Extended x, Extended y) {
   if (!whole || !(magnitude < Extended(kPowerExponentLimit))) return GeneralPower(x, y);
 
   auto exponent = static_cast<unsigned long>(magnitude);
-  int top = 63 - __builtin_clzl(exponent);
+  int top = std::bit_width(exponent) - 1;  // the leading 1
   Extended value = x;
   for (int bit = top - 1; bit >= 0; --bit) {
     value = value * value;

@@ -103,14 +103,14 @@ std::string PictureText(std::string_view picture, Extended x) {
     marked = true;
   }
 
-  // The shown digits, with room for a carry out of the first one. Round on
-  // the first digit not shown, carrying leftwards.
+  // The shown digits, rounded on the first digit not shown, the carry
+  // running leftwards (and out of the first digit into a new one).
   int shown = I + R;
   std::string field_digits(static_cast<std::size_t>(shown), '0');
   for (int i = 0; i < shown; ++i) field_digits[static_cast<std::size_t>(i)] = digits[i];
   if (digits[shown] >= '5') {
     if (shown == 0) {
-      field_digits = "1";
+      field_digits.assign(1, '1');
       I = 1;
     } else {
       int i = shown - 1;

@@ -11,7 +11,7 @@
 #include "services/host_errors.h"
 #include "services/number_text.h"
 #include "services/picture.h"
-#include "tests/temp_dir.h"
+#include "tests/support.h"
 
 namespace quadsheets {
 namespace {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tests/temp_dir.h"
+#include "tests/support.h"
 
 namespace quadsheets_test {
 namespace {

@@ -26,7 +26,7 @@
 #include "generator/driver.h"
 #include "services/host_files.h"
 #include "services/random_source.h"
-#include "tests/temp_dir.h"
+#include "tests/support.h"
 
 namespace quadsheets {
 namespace {

@@ -14,7 +14,7 @@
 #include "generator/state.h"
 #include "services/channels.h"
 #include "services/random_source.h"
-#include "tests/temp_dir.h"
+#include "tests/support.h"
 
 namespace quadsheets {
 namespace {

@@ -12,7 +12,7 @@
 #include <set>
 #include <sstream>
 
-#include "tests/temp_dir.h"
+#include "tests/support.h"
 
 namespace quadsheets_test {
 namespace {

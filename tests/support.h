@@ -1,8 +1,8 @@
 // Test helpers: a fresh temporary directory, whole-file reads, and running a
 // program as a child process with its output captured.
 
-#ifndef QUADSHEETS_TESTS_TEMP_DIR_H_
-#define QUADSHEETS_TESTS_TEMP_DIR_H_
+#ifndef QUADSHEETS_TESTS_SUPPORT_H_
+#define QUADSHEETS_TESTS_SUPPORT_H_
 
 #include <map>
 #include <string>
@@ -53,4 +53,4 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
 
 }  // namespace quadsheets_test
 
-#endif  // QUADSHEETS_TESTS_TEMP_DIR_H_
+#endif  // QUADSHEETS_TESTS_SUPPORT_H_

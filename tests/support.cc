@@ -1,4 +1,4 @@
-#include "tests/temp_dir.h"
+#include "tests/support.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
