@@ -16,7 +16,6 @@ namespace quadsheets {
 namespace {
 
 constexpr std::int16_t kRecordLength = 128;
-constexpr std::int16_t kFormFeed = 12;
 
 }  // namespace
 

@@ -13,7 +13,6 @@ namespace quadsheets {
 
 namespace {
 
-constexpr char kFormFeed = 12;
 constexpr char kHyphen = 45;
 constexpr int kNameRuleLength = 20;
 constexpr std::string_view kLabelSpaces = "              ";  // fourteen

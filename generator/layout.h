@@ -8,6 +8,8 @@
 #ifndef QUADSHEETS_GENERATOR_LAYOUT_H_
 #define QUADSHEETS_GENERATOR_LAYOUT_H_
 
+#include <cstdint>
+
 #include "generator/catalogue.h"
 
 namespace quadsheets {
@@ -15,6 +17,9 @@ namespace quadsheets {
 // The key picture, "###.##  ", and the column header picture, "  ###   ".
 inline constexpr char kKeyPicture[] = "###.##  ";
 inline constexpr char kSheetNumberPicture[] = "  ###   ";
+
+// The character that ends every file, the last sheets' and the key's.
+inline constexpr std::int16_t kFormFeed = 12;
 
 // Three empty lines, the title with the set's range, an empty line, the ten
 // sheet numbers, the rule line and an empty line, on the key's channel.
