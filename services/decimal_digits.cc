@@ -21,6 +21,7 @@ Decimal DecimalDigits(Extended x, int n) {
     result.exponent = 1;
     return result;
   }
+  if (!IsFinite(x)) ReportFailure(kInvalidArgument);
   result.negative = x < Extended(0);
   char source[kSourceDigits];
   EighteenDigits(x, source, &result.exponent);

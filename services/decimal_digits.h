@@ -26,7 +26,8 @@ struct Decimal {
   char digits[kMostDecimalDigits];  // '0'..'9', count of them
 };
 
-// REQUIRES: x finite, 1 <= n <= kMostDecimalDigits.
+// REQUIRES: 1 <= n <= kMostDecimalDigits. An infinity or a NaN has no
+// digits: it fails with 5.
 Decimal DecimalDigits(Extended x, int n);
 
 }  // namespace quadsheets

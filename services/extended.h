@@ -70,6 +70,9 @@ inline void Materialize(T& value) {
 // A single-precision value, exactly.
 inline Extended Widen(float x) { return Extended(x); }
 
+// Whether x is a number other than an infinity.
+bool IsFinite(Extended x);
+
 // x rounded to single precision, to nearest with ties to even. An overflow
 // raises kOverflowFault.
 float ToSingle(Extended x);

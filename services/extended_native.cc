@@ -92,6 +92,8 @@ float ToSingle(Extended x) {
 // with one instruction, where floor and nearbyint would switch modes or save
 // and restore the whole environment around it. It may raise the inexact
 // flag, which is not a fault.
+bool IsFinite(Extended x) { return std::isfinite(x); }
+
 Extended FloorOf(Extended x) {
   Extended whole = std::rint(x);
   return whole > x ? whole - Extended(1) : whole;

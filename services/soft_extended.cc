@@ -220,6 +220,7 @@ unsigned TakeFaults() {
 }
 
 float ToSingle(Extended x) { return static_cast<float>(x); }
+bool IsFinite(Extended x) { return x.IsFinite(); }
 Extended FloorOf(Extended x) { return SoftExtended::Floor(x); }
 Extended NearestWhole(Extended x) { return SoftExtended::NearestWhole(x); }
 Extended SquareRootOf(Extended x) { return SoftExtended::SquareRoot(x); }

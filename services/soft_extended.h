@@ -80,6 +80,10 @@ class SoftExtended {
 
   bool IsNan() const { return kind_ == MPFR_NAN_KIND || kind_ == -MPFR_NAN_KIND; }
   bool IsNegative() const { return kind_ < 0; }
+  bool IsFinite() const {
+    return kind_ == MPFR_REGULAR_KIND || kind_ == -MPFR_REGULAR_KIND || kind_ == MPFR_ZERO_KIND ||
+           kind_ == -MPFR_ZERO_KIND;
+  }
 
   // The model's own operations, for the functions of services/extended.h.
   static SoftExtended Floor(const SoftExtended& x);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "services/decimal_digits.h"
 #include "services/number_text.h"
 #include "services/picture.h"
@@ -87,6 +89,13 @@ TEST(ValueTextTest, Table) {
       {1e-20L, " 1E-20"},
   };
   for (const Case& c : kCases) EXPECT_EQ(ValueText(c.x), c.text);
+}
+
+TEST(ValueTextTest, ValuesWithoutDigitsFail) {
+  EXPECT_EXIT(ValueText(std::numeric_limits<Extended>::infinity()), testing::ExitedWithCode(1),
+              "^Error 5 at pgm-ctr: [1-9][0-9]*\n$");
+  EXPECT_EXIT(PictureText("###.##", std::numeric_limits<Extended>::quiet_NaN()),
+              testing::ExitedWithCode(1), "^Error 5 at pgm-ctr: [1-9][0-9]*\n$");
 }
 
 TEST(ValueTextTest, TextFromDropsTheSignPosition) {
