@@ -221,12 +221,20 @@ TEST_F(RunTest, ASheetThatCannotBeCreated) {
   ASSERT_EQ(mkdir((dir / "ROOTWK35.QIZ").c_str(), 0755), 0);
   ProcessResult result = RunProgram(kExecutable, {}, dir.path());
   ExpectFailedRun(dir, result, 75, 3, *files_, {"ROOTWK35.QIZ"});
-  // Set 3's key and its first five sheets were opened before the failure.
-  for (const char* name : {"ROOTWK3X.KEY", "ROOTWK30.QIZ", "ROOTWK34.QIZ"}) {
-    EXPECT_TRUE(ReadDirectory(dir.path()).count(name)) << name;
+  // Set 3's key and its first five sheets were opened before the failure and
+  // hold exactly their headers: the key's first 8 lines, a sheet's first 7.
+  std::map<std::string, std::string> written = ReadDirectory(dir.path());
+  auto header = [](const std::string& bytes, int lines) {
+    std::size_t end = 0;
+    for (int line = 0; line < lines; ++line) end = bytes.find("\r\n", end) + 2;
+    return bytes.substr(0, end);
+  };
+  EXPECT_EQ(written["ROOTWK3X.KEY"], header(File("ROOTWK3X.KEY"), 8));
+  for (int sheet = 30; sheet < 35; ++sheet) {
+    EXPECT_EQ(written[SheetName(sheet)], header(File(SheetName(sheet)), 7)) << sheet;
   }
-  EXPECT_FALSE(ReadDirectory(dir.path()).count("ROOTWK36.QIZ"));
-  for (int set = 0; set < 3; ++set) EXPECT_TRUE(ReadDirectory(dir.path()).count(KeyName(set)));
+  EXPECT_FALSE(written.count("ROOTWK36.QIZ"));
+  for (int sheet = 0; sheet < 30; ++sheet) EXPECT_TRUE(written.count(SheetName(sheet)));
 }
 
 TEST_F(RunTest, AFullDisk) {
@@ -234,7 +242,12 @@ TEST_F(RunTest, AFullDisk) {
   ASSERT_EQ(symlink("/dev/full", (dir / "ROOTWK7X.KEY").c_str()), 0);
   ProcessResult result = RunProgram(kExecutable, {}, dir.path());
   ExpectFailedRun(dir, result, 61, 7, *files_, {"ROOTWK7X.KEY"});
-  for (int sheet = 0; sheet < 70; ++sheet) EXPECT_TRUE(ReadDirectory(dir.path()).count(SheetName(sheet)));
+  // The key fails as its set closes; the set's sheets are whole.
+  std::map<std::string, std::string> written = ReadDirectory(dir.path());
+  for (int sheet = 0; sheet < 80; ++sheet) {
+    EXPECT_EQ(written[SheetName(sheet)], File(SheetName(sheet))) << sheet;
+  }
+  EXPECT_FALSE(written.count("ROOTWK80.QIZ"));
 }
 
 }  // namespace
