@@ -85,6 +85,12 @@ void Append(ChannelEntry& entry, std::string_view bytes) {
   LimitPending(entry);
 }
 
+// Carriage return and line feed; the next character lands in column 1.
+void NewLine(ChannelEntry& entry) {
+  entry.column = 0;
+  Append(entry, "\r\n");
+}
+
 }  // namespace
 
 const ChannelList& OpenChannels() { return channels; }
@@ -119,9 +125,7 @@ void WriteText(std::int16_t channel, std::string_view text) {
 
 void EndLine(std::int16_t channel) {
   CountServiceCall();
-  ChannelEntry& entry = OpenChannel(channel);
-  entry.column = 0;
-  Append(entry, "\r\n");
+  NewLine(OpenChannel(channel));
 }
 
 void MoveToColumn(std::int16_t channel, std::int16_t n) {
@@ -131,10 +135,7 @@ void MoveToColumn(std::int16_t channel, std::int16_t n) {
                            ? 0
                            : static_cast<std::size_t>(requested);
   ChannelEntry& entry = OpenChannel(channel);
-  if (target < entry.column) {
-    entry.column = 0;
-    Append(entry, "\r\n");
-  }
+  if (target < entry.column) NewLine(entry);
   std::size_t spaces = target - entry.column;
   if (spaces == 0) return;
   entry.column = static_cast<std::uint16_t>(target);

@@ -147,8 +147,7 @@ void SoftExtended::FromUnsigned(unsigned long long x) {
 float SoftExtended::ToFloat() const {
   float narrow = mpfr_get_flt(MpfrView(*this).get(), MPFR_RNDN);
   // The native narrowing flags a finite value that rounds to infinity.
-  if ((kind_ == MPFR_REGULAR_KIND || kind_ == -MPFR_REGULAR_KIND) &&
-      std::isinf(narrow)) {
+  if (IsFinite() && std::isinf(narrow)) {
     pending_faults |= kOverflowFault;
   }
   return narrow;
