@@ -16,9 +16,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -203,28 +201,10 @@ TEST_F(FaultSweepTest, EveryOperationFailed) {
     TempDir dir;
     FaultyHost faulty(CurrentHostFiles(), static_cast<int>(i + 1), error.host_error, short_write);
     int status = RunInChild(dir.path(), &faulty, *scratch_ / "out", *scratch_ / "err");
-    ASSERT_EQ(status, 1);
-    EXPECT_EQ(ReadFile(*scratch_ / "out"), "");
-    std::string report = ReadFile(*scratch_ / "err");
-    ASSERT_TRUE(std::regex_match(report, std::regex("Error " + std::to_string(expected_code) +
-                                                    " at pgm-ctr: [1-9][0-9]*\n")))
-        << report;
     int failing_set = op.name[6] - '0';
-    for (const auto& [name, bytes] : ReadDirectory(dir.path())) {
-      ASSERT_TRUE(good_->count(name)) << "unexpected file " << name;
-      int set = name[6] - '0';
-      ASSERT_LE(set, failing_set) << name;
-      if (set < failing_set) {
-        ASSERT_EQ(bytes, good_->at(name)) << name;
-      } else {
-        ASSERT_EQ(bytes, good_->at(name).substr(0, bytes.size())) << name;
-      }
-    }
-    for (const auto& [name, bytes] : *good_) {
-      if (name[6] - '0' < failing_set) {
-        ASSERT_TRUE(std::filesystem::exists(dir / name)) << name;
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(quadsheets_test::ExpectFailedRun(
+        dir.path(), status, ReadFile(*scratch_ / "out"), ReadFile(*scratch_ / "err"),
+        expected_code, failing_set, *good_));
     // Nothing written before the failure is lost: when a set's files are
     // being closed, all the others hold their whole content; when a file
     // cannot be opened, the ones opened before hold their headers.
@@ -232,10 +212,7 @@ TEST_F(FaultSweepTest, EveryOperationFailed) {
       if (name[6] - '0' != failing_set || name == op.name) continue;
       const std::string& good = good_->at(name);
       if (op.kind == "open") {
-        int header_lines = name.ends_with(".KEY") ? 8 : 7;
-        std::size_t end = 0;
-        for (int line = 0; line < header_lines; ++line) end = good.find("\r\n", end) + 2;
-        EXPECT_EQ(bytes, good.substr(0, end)) << name;
+        EXPECT_EQ(bytes, quadsheets_test::FirstLines(good, name.ends_with(".KEY") ? 8 : 7)) << name;
       } else {
         EXPECT_EQ(bytes, good) << name;
       }

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -191,57 +190,28 @@ TEST_F(RunTest, SecondRunIsByteIdenticalAndReplacesOldFiles) {
   EXPECT_EQ(ReadDirectory(again.path()), *files_);
 }
 
-// A failed run: the report alone on standard error, status 1, the sets
-// before the failing one complete, and the failing set's files prefixes of
-// the good ones.
-void ExpectFailedRun(const TempDir& dir, const ProcessResult& result, int code, int failing_set,
-                     const std::map<std::string, std::string>& good,
-                     const std::set<std::string>& not_files) {
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_TRUE(std::regex_match(result.err, std::regex("Error " + std::to_string(code) +
-                                                      " at pgm-ctr: [1-9][0-9]*\n")))
-      << result.err;
-  for (const auto& [name, bytes] : ReadDirectory(dir.path())) {
-    if (not_files.count(name)) continue;
-    SCOPED_TRACE(name);
-    ASSERT_TRUE(good.count(name));
-    int set = name[6] - '0';
-    if (set < failing_set) {
-      EXPECT_EQ(bytes, good.at(name));
-    } else {
-      EXPECT_LE(set, failing_set);
-      EXPECT_EQ(bytes, good.at(name).substr(0, bytes.size()));
-    }
-  }
-}
-
 TEST_F(RunTest, ASheetThatCannotBeCreated) {
   TempDir dir;
   ASSERT_EQ(mkdir((dir / "ROOTWK35.QIZ").c_str(), 0755), 0);
   ProcessResult result = RunProgram(kExecutable, {}, dir.path());
-  ExpectFailedRun(dir, result, 75, 3, *files_, {"ROOTWK35.QIZ"});
+  ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 75, 3, *files_,
+                  {"ROOTWK35.QIZ"});
   // Set 3's key and its first five sheets were opened before the failure and
   // hold exactly their headers: the key's first 8 lines, a sheet's first 7.
   std::map<std::string, std::string> written = ReadDirectory(dir.path());
-  auto header = [](const std::string& bytes, int lines) {
-    std::size_t end = 0;
-    for (int line = 0; line < lines; ++line) end = bytes.find("\r\n", end) + 2;
-    return bytes.substr(0, end);
-  };
-  EXPECT_EQ(written["ROOTWK3X.KEY"], header(File("ROOTWK3X.KEY"), 8));
+  EXPECT_EQ(written["ROOTWK3X.KEY"], FirstLines(File("ROOTWK3X.KEY"), 8));
   for (int sheet = 30; sheet < 35; ++sheet) {
-    EXPECT_EQ(written[SheetName(sheet)], header(File(SheetName(sheet)), 7)) << sheet;
+    EXPECT_EQ(written[SheetName(sheet)], FirstLines(File(SheetName(sheet)), 7)) << sheet;
   }
   EXPECT_FALSE(written.count("ROOTWK36.QIZ"));
-  for (int sheet = 0; sheet < 30; ++sheet) EXPECT_TRUE(written.count(SheetName(sheet)));
 }
 
 TEST_F(RunTest, AFullDisk) {
   TempDir dir;
   ASSERT_EQ(symlink("/dev/full", (dir / "ROOTWK7X.KEY").c_str()), 0);
   ProcessResult result = RunProgram(kExecutable, {}, dir.path());
-  ExpectFailedRun(dir, result, 61, 7, *files_, {"ROOTWK7X.KEY"});
+  ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 61, 7, *files_,
+                  {"ROOTWK7X.KEY"});
   // The key fails as its set closes; the set's sheets are whole.
   std::map<std::string, std::string> written = ReadDirectory(dir.path());
   for (int sheet = 0; sheet < 80; ++sheet) {

@@ -1,5 +1,7 @@
 #include "tests/support.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -62,6 +65,40 @@ std::vector<std::string> Lines(const std::string& bytes) {
     lines.push_back(bytes.substr(start, end - start));
   }
   return lines;
+}
+
+std::string FirstLines(const std::string& bytes, int lines) {
+  std::size_t end = 0;
+  for (int line = 0; line < lines; ++line) end = bytes.find("\r\n", end) + 2;
+  return bytes.substr(0, end);
+}
+
+void ExpectFailedRun(const std::string& dir, int exit_status, const std::string& out,
+                     const std::string& err, int code, int failing_set,
+                     const std::map<std::string, std::string>& good,
+                     const std::set<std::string>& not_files) {
+  ASSERT_EQ(exit_status, 1);
+  ASSERT_EQ(out, "");
+  ASSERT_TRUE(std::regex_match(
+      err, std::regex("Error " + std::to_string(code) + " at pgm-ctr: [1-9][0-9]*\n")))
+      << err;
+  std::map<std::string, std::string> written = ReadDirectory(dir);
+  for (const auto& [name, bytes] : written) {
+    if (not_files.count(name)) continue;
+    ASSERT_TRUE(good.count(name)) << "unexpected file " << name;
+    int set = name[6] - '0';
+    ASSERT_LE(set, failing_set) << name;
+    if (set < failing_set) {
+      ASSERT_EQ(bytes, good.at(name)) << name;
+    } else {
+      ASSERT_EQ(bytes, good.at(name).substr(0, bytes.size())) << name;
+    }
+  }
+  for (const auto& [name, bytes] : good) {
+    if (name[6] - '0' < failing_set) {
+      ASSERT_TRUE(written.count(name)) << "missing " << name;
+    }
+  }
 }
 
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,

@@ -5,6 +5,7 @@
 #define QUADSHEETS_TESTS_SUPPORT_H_
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,19 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // Regular files and links in `dir` (not subdirectories' contents): name -> bytes.
 std::map<std::string, std::string> ReadDirectory(const std::string& dir);
 std::vector<std::string> Lines(const std::string& bytes);  // split at CRLF
+// The first `lines` lines of `bytes`, each with its CRLF.
+std::string FirstLines(const std::string& bytes, int lines);
+
+// The checks every failed run must pass, whatever failed: status 1, nothing
+// on standard output, the report of `code` alone on standard error, and in
+// `dir` only files of the good run (`good`, by name), those of the sets
+// before `failing_set` whole, none of a later set, the failing set's
+// prefixes of their good files. Names in `not_files` are left out (what a
+// test put there to make the run fail).
+void ExpectFailedRun(const std::string& dir, int exit_status, const std::string& out,
+                     const std::string& err, int code, int failing_set,
+                     const std::map<std::string, std::string>& good,
+                     const std::set<std::string>& not_files = {});
 
 struct ProcessResult {
   int exit_status = -1;  // -1 when killed by a signal
