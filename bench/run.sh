@@ -16,9 +16,7 @@ cd "$(dirname "$0")/.."
 rounds=${ROUNDS:-10}
 runs=${RUNS:-40}
 
-for tool in hyperfine strace /usr/bin/time python3; do
-  command -v "$tool" >/dev/null || { echo "bench: needs $tool (Debian: hyperfine strace time python3)" >&2; exit 1; }
-done
+bash scripts/install-dependencies build bench
 cmake --preset bench >/dev/null && cmake --build --preset bench >/dev/null
 exe=$PWD/build/bench/quadsheets
 
