@@ -2,16 +2,19 @@
 
 #include <string_view>
 
+#include "services/quoting.h"
+
 namespace quadsheets {
 
 const char kUsage[] =
-    "Usage: quadsheets [-C DIR]\n"
+    "Usage: quadsheets [-v] [-C DIR]\n"
     "Writes 100 quiz sheets on quadratic equations (ROOTWK00.QIZ to ROOTWK99.QIZ)\n"
     "and their 10 answer keys (ROOTWK0X.KEY to ROOTWK9X.KEY) into the current\n"
     "directory, or into DIR. Existing files of those names are replaced. Every\n"
     "run writes the same bytes.\n"
     "\n"
     "  -C DIR, --directory=DIR  write the files into DIR, which must exist\n"
+    "  -v, --verbose            after a failure report, name the file and the reason\n"
     "  -h, --help               show this help and write nothing\n"
     "      --version            show the version and write nothing\n";
 
@@ -29,15 +32,20 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       help = true;
     } else if (arg == "--version") {
       version = true;
+    } else if (arg == "-v" || arg == "--verbose") {
+      line.options.verbose = true;
+    } else if (arg == "--") {
+      // The program takes no operands.
+      if (i + 1 < argc) return usage_error("extra operand " + Quote(argv[i + 1]));
     } else if (arg == "-C" || arg == "--directory") {
-      if (i + 1 == argc) return usage_error("option '" + std::string(arg) + "' needs a directory");
+      if (i + 1 == argc) return usage_error("option " + Quote(arg) + " needs a directory");
       line.directories.emplace_back(argv[++i]);
     } else if (arg.starts_with("--directory=")) {
       line.directories.emplace_back(arg.substr(std::string_view("--directory=").size()));
     } else if (arg.starts_with("-C")) {
       line.directories.emplace_back(arg.substr(2));
     } else {
-      return usage_error("unrecognized argument '" + std::string(arg) + "'");
+      return usage_error("unrecognized argument " + Quote(arg));
     }
   }
   if (help) {

@@ -6,7 +6,12 @@
 //                                       write into DIR instead (DIR must be
 //                                       an existing directory; it is never
 //                                       created)
-// Anything else is a usage error.
+//   -v, --verbose                       a failure report adds a line that
+//                                       names the file and the reason
+//   --                                  the end of the options; nothing may
+//                                       follow it
+// Anything else is a usage error. A message that echoes an argument quotes
+// it (services/quoting.h).
 
 #ifndef QUADSHEETS_GENERATOR_COMMAND_LINE_H_
 #define QUADSHEETS_GENERATOR_COMMAND_LINE_H_
@@ -14,12 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "generator/run_options.h"
+
 namespace quadsheets {
 
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kUsageError };
   Action action = Action::kRun;
   std::vector<std::string> directories;  // changed into in order, like make -C
+  RunOptions options;
   std::string error;                     // for kUsageError: one line, no newline
 };
 

@@ -9,6 +9,21 @@
 
 #include "generator/command_line.h"
 #include "generator/driver.h"
+#include "services/failure.h"
+#include "services/quoting.h"
+
+namespace {
+
+// Writes `text` to standard output; a text that cannot be written all is a
+// failure of the program (status 1), with the host's reason.
+int Show(const char* text) {
+  errno = 0;
+  if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "quadsheets: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
+  return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using quadsheets::CommandLine;
@@ -18,11 +33,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", line.error.c_str());
       return 2;
     case CommandLine::Action::kHelp:
-      std::fputs(quadsheets::kUsage, stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      return Show(quadsheets::kUsage);
     case CommandLine::Action::kVersion:
-      std::printf("quadsheets %s\n", QUADSHEETS_VERSION);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      return Show("quadsheets " QUADSHEETS_VERSION "\n");
     case CommandLine::Action::kRun:
       break;
   }
@@ -30,10 +43,11 @@ int main(int argc, char** argv) {
   // DIR's path never is.
   for (const std::string& directory : line.directories) {
     if (chdir(directory.c_str()) != 0) {
-      std::fprintf(stderr, "quadsheets: cannot write into '%s': %s\n", directory.c_str(),
-                   std::strerror(errno));
+      std::fprintf(stderr, "quadsheets: cannot write into %s: %s\n",
+                   quadsheets::Quote(directory).c_str(), std::strerror(errno));
       return 2;
     }
   }
+  quadsheets::SetVerboseReport(line.options.verbose);
   quadsheets::RunWorksheets();
 }

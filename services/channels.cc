@@ -58,6 +58,7 @@ FailureCode Flush(ChannelEntry& entry) {
     } else if (written < size) {
       code = kShortWrite;
     }
+    if (code != 0) NoteHostFailure("write", entry.name, error);
   }
   entry.pending.clear();
   return code;
@@ -68,7 +69,10 @@ FailureCode Flush(ChannelEntry& entry) {
 FailureCode CloseEntry(ChannelEntry& entry) {
   FailureCode code = Flush(entry);
   int error = CurrentHostFiles().Close(entry.file);
-  if (code == 0 && error != 0) code = FailureCodeForHostError(error);
+  if (code == 0 && error != 0) {
+    code = FailureCodeForHostError(error);
+    NoteHostFailure("close", entry.name, error);
+  }
   return code;
 }
 
@@ -108,8 +112,11 @@ void OpenOutput(std::string_view name, std::int16_t channel, std::int16_t /*reco
   if (FindChannel(channel) != nullptr) ReportFailure(kChannelAlreadyOpen);
   int file = -1;
   int error = CurrentHostFiles().Open(file_name.c_str(), &file);
-  if (error != 0) ReportFailure(FailureCodeForHostError(error));
-  ChannelEntry entry{channel, file, 0, std::string()};
+  if (error != 0) {
+    NoteHostFailure("create", file_name, error);
+    ReportFailure(FailureCodeForHostError(error));
+  }
+  ChannelEntry entry{channel, file, 0, std::string(), std::move(file_name)};
   entry.pending.reserve(4096);
   channels.insert(channels.begin(), std::move(entry));
   last_found = nullptr;

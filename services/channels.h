@@ -30,6 +30,7 @@ struct ChannelEntry {
   // a line longer than that still counts as past every column.
   std::uint16_t column;
   std::string pending;  // bytes not yet handed to the host
+  std::string name;     // the file's name, as the host knows it
 };
 
 // The open channels, newest first.

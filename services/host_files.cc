@@ -11,22 +11,43 @@ namespace {
 class RealHostFiles final : public HostFiles {
  public:
   int Open(const char* name, int* handle) override {
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY;
+#if defined(O_NONBLOCK)
+    // A file that would make the open wait (a FIFO with no reader) is
+    // refused at once (ENXIO) instead.
+    flags |= O_NONBLOCK;
+#endif
     int fd;
     do {
-      fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+      fd = ::open(name, flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return errno;
+#if defined(O_NONBLOCK)
+    // The flag was for the open alone: writes wait as usual, so that a slow
+    // reader of a FIFO or a terminal under flow control takes every byte.
+    int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+      int error = errno;
+      ::close(fd);
+      return error;
+    }
+#endif
     *handle = fd;
     return 0;
   }
 
   int Write(int handle, const char* data, std::size_t size, std::size_t* written) override {
-    ssize_t accepted;
-    do {
-      accepted = ::write(handle, data, size);
-    } while (accepted < 0 && errno == EINTR);
-    if (accepted < 0) return errno;
-    *written = static_cast<std::size_t>(accepted);
+    // A host may take part of the bytes; the rest is offered again until it
+    // takes none or names its reason (ENOSPC on a full disk, say).
+    std::size_t total = 0;
+    while (total < size) {
+      ssize_t accepted = ::write(handle, data + total, size - total);
+      if (accepted < 0 && errno == EINTR) continue;
+      if (accepted < 0) return errno;
+      if (accepted == 0) break;
+      total += static_cast<std::size_t>(accepted);
+    }
+    *written = total;
     return 0;
   }
 

@@ -18,11 +18,13 @@ class HostFiles {
   virtual ~HostFiles() = default;
 
   // Opens the file `name` for writing, creating it as a plain file when it
-  // does not exist and emptying it when it does; stores its handle.
+  // does not exist and emptying it when it does; stores its handle. A file
+  // whose open would wait (a FIFO with no reader) is refused at once.
   virtual int Open(const char* name, int* handle) = 0;
 
   // Writes up to `size` bytes at the end of the file; stores how many the
-  // host accepted (fewer than `size` means the file system is full).
+  // host accepted (fewer than `size` means the file system is full). On an
+  // error the bytes before it may have been written.
   virtual int Write(int handle, const char* data, std::size_t size, std::size_t* written) = 0;
 
   // Releases the handle, also when it reports an error.

@@ -48,7 +48,7 @@ TEST_P(CommandLineTest, HelpShowsUsageAndWritesNothing) {
   for (const char* option : {"--help", "-h"}) {
     ProcessResult result = RunProgram(kExecutable, {option}, dir_.path());
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_TRUE(result.out.starts_with("Usage: quadsheets [-C DIR]\n")) << result.out;
+    EXPECT_TRUE(result.out.starts_with("Usage: quadsheets [-v] [-C DIR]\n")) << result.out;
     EXPECT_NE(result.out.find("replaced"), std::string::npos);
     EXPECT_EQ(result.err, "");
     ExpectNothingTouched();
@@ -65,7 +65,8 @@ TEST_P(CommandLineTest, VersionShowsNameAndVersion) {
 
 TEST_P(CommandLineTest, AnyOtherArgumentIsAUsageError) {
   const std::vector<std::vector<std::string>> kLines = {
-      {"--halp"}, {"x"}, {"-v"}, {"--help", "extra"}, {"-C"}, {"--directory"}, {"--"}};
+      {"--halp"}, {"x"}, {"-x"}, {"--help", "extra"}, {"-C"}, {"--directory"},
+      {"--", "x"}, {"--", "--help"}, {"-v", "--", "-C", "."}};
   for (const auto& args : kLines) {
     ProcessResult result = RunProgram(kExecutable, args, dir_.path());
     EXPECT_EQ(result.exit_status, 2) << args[0];
@@ -76,6 +77,34 @@ TEST_P(CommandLineTest, AnyOtherArgumentIsAUsageError) {
   }
   ProcessResult result = RunProgram(kExecutable, {"--halp"}, dir_.path());
   EXPECT_NE(result.err.find("'--halp'"), std::string::npos) << result.err;
+}
+
+// An argument echoed in a message can send no control byte to a terminal.
+TEST_P(CommandLineTest, MessagesQuoteWhatTheyEcho) {
+  const std::pair<std::vector<std::string>, std::string> kCases[] = {
+      {{"--\033[2J\a"}, "unrecognized argument '--\\033[2J\\a'"},
+      {{"it's\n\x9b\\"}, "unrecognized argument 'it\\'s\\n\\233\\\\'"},
+      {{"--", "\r\x7f"}, "extra operand '\\r\\177'"},
+      {{"-C", "no\tdir"}, "cannot write into 'no\\tdir': No such file or directory"},
+  };
+  for (const auto& [args, message] : kCases) {
+    ProcessResult result = RunProgram(kExecutable, args, dir_.path());
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_NE(result.err.find("quadsheets: " + message), std::string::npos) << result.err;
+    for (char c : result.err.substr(0, result.err.size() - 1)) {
+      EXPECT_TRUE(c >= 32 && c < 127) << result.err;
+    }
+    ExpectNothingTouched();
+  }
+}
+
+TEST_P(CommandLineTest, HelpOrVersionThatCannotBeWritten) {
+  for (const char* option : {"--help", "--version"}) {
+    ProcessResult result = RunProgram(kExecutable, {option}, dir_.path(), {.out = Sink::kFull});
+    EXPECT_EQ(result.exit_status, 1) << option;
+    EXPECT_EQ(result.err, "quadsheets: write error: No space left on device\n") << option;
+    ExpectNothingTouched();
+  }
 }
 
 TEST_P(CommandLineTest, DirectoryThatIsMissingOrNotADirectory) {
@@ -106,7 +135,7 @@ TEST(DirectoryOptionTest, WritesTheGoldenFilesIntoTheDirectoryAsNamed) {
   TempDir dir;
   const std::vector<std::vector<std::string>> kLines = {
       {"-C", "worksheets"}, {"--directory=worksheets"}, {"--directory", "worksheets"},
-      {"-Cworksheets"}};
+      {"-Cworksheets"}, {"-v", "-C", "worksheets", "--"}, {"--verbose", "-Cworksheets"}};
   for (const auto& args : kLines) {
     std::filesystem::create_directory(dir / "worksheets");
     ProcessResult result = RunProgram(kExecutable, args, dir.path());

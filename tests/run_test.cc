@@ -34,10 +34,16 @@ std::string Row(const std::vector<std::string>& fields) {
   return row;
 }
 
-// The 110 files of one good run, made once for the whole suite.
+// The 110 files of one good run, made once for the whole suite by the first
+// test that runs. A run that fails fails every test: a failing
+// SetUpTestSuite would only mark them skipped.
 class RunTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  void SetUp() override {
+    if (dir_ == nullptr) MakeGoodRun();
+    ASSERT_NE(files_, nullptr) << "the suite's good run failed";
+  }
+  static void MakeGoodRun() {
     dir_ = new TempDir;
     ProcessResult result = RunProgram(kExecutable, {}, dir_->path());
     ASSERT_EQ(result.exit_status, 0) << result.err;
@@ -204,6 +210,63 @@ TEST_F(RunTest, ASheetThatCannotBeCreated) {
     EXPECT_EQ(written[SheetName(sheet)], FirstLines(File(SheetName(sheet)), 7)) << sheet;
   }
   EXPECT_FALSE(written.count("ROOTWK36.QIZ"));
+}
+
+// Standard error closed (the key would otherwise take descriptor 2 and the
+// report with it), a pipe whose reader has gone, a full device: the run
+// still ends with status 1 and every file keeps what was written to it.
+TEST_F(RunTest, AFailureWhoseReportCannotBeWritten) {
+  for (Sink err : {Sink::kClosed, Sink::kBrokenPipe, Sink::kFull}) {
+    SCOPED_TRACE(static_cast<int>(err));
+    TempDir dir;
+    ASSERT_EQ(mkdir((dir / "ROOTWK35.QIZ").c_str(), 0755), 0);
+    ProcessResult result = RunProgram(kExecutable, {}, dir.path(), {.err = err});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.out, "");
+    ExpectFailedRunFiles(dir.path(), 3, *files_, {"ROOTWK35.QIZ"});
+    EXPECT_EQ(ReadFile(dir / "ROOTWK3X.KEY"), FirstLines(File("ROOTWK3X.KEY"), 8));
+  }
+}
+
+// A FIFO with no reader in a file's place fails at once instead of waiting
+// for a reader that never comes.
+TEST_F(RunTest, AFifoInASheetsPlace) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "ROOTWK00.QIZ").c_str(), 0644), 0);
+  ProcessResult result = RunProgram(kExecutable, {}, dir.path(), {}, 20);
+  ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 68, 0, *files_,
+                  {"ROOTWK00.QIZ"});
+  EXPECT_EQ(ReadFile(dir / "ROOTWK0X.KEY"), FirstLines(File("ROOTWK0X.KEY"), 8));
+}
+
+// --verbose adds one line: the file and the host's reason, or the cause.
+TEST_F(RunTest, VerboseReportNamesTheFileAndTheReason) {
+  struct Case {
+    const char* file;
+    bool directory;  // else a link to /dev/full
+    std::string second_line;
+  };
+  const Case kCases[] = {
+      {"ROOTWK35.QIZ", true, "quadsheets: cannot create 'ROOTWK35.QIZ': Is a directory\n"},
+      {"ROOTWK7X.KEY", false,
+       "quadsheets: cannot write 'ROOTWK7X.KEY': No space left on device\n"},
+  };
+  for (const Case& c : kCases) {
+    for (const char* option : {"-v", "--verbose"}) {
+      TempDir dir;
+      if (c.directory) {
+        ASSERT_EQ(mkdir((dir / c.file).c_str(), 0755), 0);
+      } else {
+        ASSERT_EQ(symlink("/dev/full", (dir / c.file).c_str()), 0);
+      }
+      ProcessResult result = RunProgram(kExecutable, {option}, dir.path());
+      EXPECT_EQ(result.exit_status, 1);
+      std::size_t first_end = result.err.find('\n') + 1;
+      EXPECT_TRUE(result.err.starts_with("Error ")) << result.err;
+      EXPECT_EQ(result.err.substr(first_end), c.second_line);
+      ExpectFailedRunFiles(dir.path(), c.file[6] - '0', *files_, {c.file});
+    }
+  }
 }
 
 TEST_F(RunTest, AFullDisk) {

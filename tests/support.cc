@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +84,12 @@ void ExpectFailedRun(const std::string& dir, int exit_status, const std::string&
   ASSERT_TRUE(std::regex_match(
       err, std::regex("Error " + std::to_string(code) + " at pgm-ctr: [1-9][0-9]*\n")))
       << err;
+  ExpectFailedRunFiles(dir, failing_set, good, not_files);
+}
+
+void ExpectFailedRunFiles(const std::string& dir, int failing_set,
+                          const std::map<std::string, std::string>& good,
+                          const std::set<std::string>& not_files) {
   std::map<std::string, std::string> written = ReadDirectory(dir);
   for (const auto& [name, bytes] : written) {
     if (not_files.count(name)) continue;
@@ -101,20 +109,47 @@ void ExpectFailedRun(const std::string& dir, int exit_status, const std::string&
   }
 }
 
+namespace {
+
+// In the child: puts `sink` on descriptor `fd`. Returns false on failure.
+bool Attach(Sink sink, int fd, const std::string& capture) {
+  switch (sink) {
+    case Sink::kCaptured: {
+      int file = open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      return file >= 0 && dup2(file, fd) == fd;
+    }
+    case Sink::kClosed:
+      return close(fd) == 0 || errno == EBADF;
+    case Sink::kBrokenPipe: {
+      int ends[2];
+      if (pipe(ends) != 0 || close(ends[0]) != 0) return false;
+      return dup2(ends[1], fd) == fd;
+    }
+    case Sink::kFull: {
+      int file = open("/dev/full", O_WRONLY);
+      return file >= 0 && dup2(file, fd) == fd;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& dir) {
+                         const std::string& dir, ChildStreams streams, int timeout_seconds) {
   // Output goes to files, so neither stream can fill a pipe and block.
   TempDir capture;
   std::string out_path = capture / "out", err_path = capture / "err";
   pid_t pid = fork();
   if (pid == 0) {
+    // Descriptors above 2 are closed, so that a closed standard descriptor
+    // is the lowest free one, as it is for a program started so.
     int in = open("/dev/null", O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
+    if (in < 0 || dup2(in, 0) != 0 || chdir(dir.c_str()) != 0 ||
+        !Attach(streams.out, 1, out_path) || !Attach(streams.err, 2, err_path)) {
+      _exit(127);
+    }
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -124,7 +159,15 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   }
   ProcessResult result;
   int status = 0;
-  waitpid(pid, &status, 0);
+  for (int waited_ms = 0; waitpid(pid, &status, WNOHANG) == 0; waited_ms += 2) {
+    if (waited_ms >= timeout_seconds * 1000) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << program << " still ran after " << timeout_seconds << " s";
+      return result;
+    }
+    usleep(2000);
+  }
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   result.out = ReadFile(out_path);
   result.err = ReadFile(err_path);

@@ -55,15 +55,35 @@ void ExpectFailedRun(const std::string& dir, int exit_status, const std::string&
                      const std::map<std::string, std::string>& good,
                      const std::set<std::string>& not_files = {});
 
+// The files part of ExpectFailedRun alone.
+void ExpectFailedRunFiles(const std::string& dir, int failing_set,
+                          const std::map<std::string, std::string>& good,
+                          const std::set<std::string>& not_files = {});
+
 struct ProcessResult {
-  int exit_status = -1;  // -1 when killed by a signal
+  int exit_status = -1;  // -1 when killed by a signal or stopped for taking too long
   std::string out;
   std::string err;
 };
 
-// Runs `program` with `args` in `dir`, with no standard input.
+// Where a child's standard output or error goes.
+enum class Sink {
+  kCaptured,    // a file, read into the result
+  kClosed,      // no descriptor at all
+  kBrokenPipe,  // a pipe whose reader has gone
+  kFull,        // /dev/full
+};
+
+struct ChildStreams {
+  Sink out = Sink::kCaptured;
+  Sink err = Sink::kCaptured;
+};
+
+// Runs `program` with `args` in `dir`, with no standard input; a child still
+// running after `timeout_seconds` is killed.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& dir);
+                         const std::string& dir, ChildStreams streams = {},
+                         int timeout_seconds = 60);
 
 }  // namespace quadsheets_test
 
