@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <map>
 
 #include "services/channels.h"
 #include "services/failure.h"
 #include "services/host_errors.h"
+#include "services/host_files.h"
 #include "services/number_text.h"
 #include "services/picture.h"
 #include "tests/support.h"
@@ -98,11 +104,16 @@ TEST_F(ChannelsTest, TextsAreWrittenUnchangedAndCounted) {
 }
 
 TEST_F(ChannelsTest, AVeryLongLineStillCountsAsPastEveryColumn) {
-  OpenOutput("LONG", 1, 128);
-  WriteText(1, std::string(70000, 'x'));
-  MoveToColumn(1, 10);
-  CloseAll();
-  EXPECT_EQ(ReadFile(dir_ / "LONG"), std::string(70000, 'x') + "\r\n" + std::string(9, ' '));
+  // The column stops at its maximum, 65535, and never wraps round.
+  for (std::size_t length : {65535, 65536, 65539, 70000, 131075}) {
+    OpenOutput("LONG", 1, 128);
+    WriteText(1, std::string(length - 3, 'x'));
+    WriteText(1, "xxx");
+    MoveToColumn(1, 10);
+    CloseAll();
+    EXPECT_EQ(ReadFile(dir_ / "LONG"), std::string(length, 'x') + "\r\n" + std::string(9, ' '))
+        << length;
+  }
 }
 
 TEST_F(ChannelsTest, ChannelIsFreeAgainAfterCloseAll) {
@@ -197,12 +208,47 @@ TEST_F(ChannelsTest, FailuresEndTheRunAndKeepWhatWasWritten) {
 }
 
 TEST_F(ChannelsTest, ReadOnlyDirectoryIsAnAccessRefusal) {
-  if (geteuid() == 0) {
-    // root passes permission checks; a read-only directory cannot refuse it.
-    GTEST_SKIP() << "running as root";
-  }
   ASSERT_EQ(chmod(dir_.path().c_str(), 0555), 0);
-  EXPECT_EXIT(OpenOutput("X", 1, 128), testing::ExitedWithCode(1), Report(75));
+  EXPECT_EXIT(
+      {
+        // root passes every permission check: the child gives up its
+        // privileges first (to nobody's ids, whom the directory refuses).
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+                               setuid(65534) != 0 || geteuid() == 0)) {
+          std::exit(3);
+        }
+        OpenOutput("X", 1, 128);
+      },
+      testing::ExitedWithCode(1), Report(75));
+}
+
+// CloseAll hands over and closes the newest channel first, the oldest last.
+TEST_F(ChannelsTest, CloseAllClosesNewestFirst) {
+  class ClosingLog : public HostFiles {
+   public:
+    int Open(const char* name, int* handle) override {
+      int error = real_.Open(name, handle);
+      names_[*handle] = name;
+      return error;
+    }
+    int Write(int handle, const char* data, std::size_t size, std::size_t* written) override {
+      return real_.Write(handle, data, size, written);
+    }
+    int Close(int handle) override {
+      closed_ += names_[handle] + " ";
+      return real_.Close(handle);
+    }
+    HostFiles& real_ = CurrentHostFiles();
+    std::map<int, std::string> names_;
+    std::string closed_;
+  } log;
+  UseHostFiles(&log);
+  for (std::int16_t channel : {12, 1, 2, 3}) {
+    OpenOutput("N" + std::to_string(channel), channel, 128);
+  }
+  CloseAll();
+  UseHostFiles(nullptr);
+  EXPECT_EQ(log.closed_, "N3 N2 N1 N12 ");
 }
 
 TEST(HostErrorsTest, MapsHostErrorsOntoFailureCodes) {
@@ -210,7 +256,8 @@ TEST(HostErrorsTest, MapsHostErrorsOntoFailureCodes) {
       {ENOSPC, 61}, {EDQUOT, 61}, {EISDIR, 75}, {EACCES, 75}, {EPERM, 75},
       {ENOENT, 76}, {ENOTDIR, 76}, {EMFILE, 67}, {ENFILE, 67}, {EROFS, 70},
       {EAGAIN, 70}, {EIO, 72},    {ENOMEM, 7},  {EBADF, 51},  {ENXIO, 68},
-      {ELOOP, 75},  {EINVAL, 75}, {ENAMETOOLONG, 75}};
+      {ELOOP, 75},  {EINVAL, 75}, {ENAMETOOLONG, 75}, {ETXTBSY, 70}, {EFBIG, 61},
+      {ENODEV, 68}, {ENOSYS, 51}, {EOPNOTSUPP, 51}, {EPIPE, 75}};
   for (auto [host_error, code] : kCases) {
     EXPECT_EQ(FailureCodeForHostError(host_error), code) << host_error;
   }

@@ -119,9 +119,16 @@ int RunInChild(const std::string& dir, HostFiles* host, const std::string& out,
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The good run is recorded by the first test that runs. A recording that
+// fails fails every test: a failing SetUpTestSuite would only mark them
+// skipped.
 class FaultSweepTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  void SetUp() override {
+    if (scratch_ == nullptr) RecordGoodRun();
+    ASSERT_NE(operations_, nullptr) << "the suite's good run failed";
+  }
+  static void RecordGoodRun() {
     scratch_ = new TempDir;
     good_dir_ = new TempDir;
     std::string log = *scratch_ / "log";
@@ -136,9 +143,13 @@ class FaultSweepTest : public testing::Test {
   }
   static void TearDownTestSuite() {
     delete operations_;
+    operations_ = nullptr;
     delete good_;
+    good_ = nullptr;
     delete good_dir_;
+    good_dir_ = nullptr;
     delete scratch_;
+    scratch_ = nullptr;
   }
 
   static TempDir* scratch_;

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <functional>
 #include <string>
 
@@ -14,14 +17,31 @@
 #include "generator/state.h"
 #include "services/channels.h"
 #include "services/random_source.h"
+#include "services/start.h"
 #include "tests/support.h"
 
 namespace quadsheets {
 namespace {
 
 using quadsheets_test::InDirectory;
+using quadsheets_test::Opaque;
 using quadsheets_test::ReadFile;
 using quadsheets_test::TempDir;
+
+// Loads a setting unlike the run's: 53-bit precision and rounding upward
+// for the native format, a narrow exponent range for the model.
+void SpoilArithmeticSetting() {
+#if defined(QUADSHEETS_SOFT_EXTENDED)
+  mpfr_set_emin(-1000);
+  mpfr_set_emax(1000);
+#else
+  std::fesetround(FE_UPWARD);
+  std::uint16_t control;
+  __asm__ volatile("fnstcw %0" : "=m"(control));
+  control = static_cast<std::uint16_t>((control & ~0x0300) | 0x0200);  // precision 53
+  __asm__ volatile("fldcw %0" : : "m"(control));
+#endif
+}
 
 // An independent model of the stream: the state after a step, and the draws
 // 2 + IntPart(8 r) and 1 + IntPart(9 r) that a state gives.
@@ -65,10 +85,58 @@ TEST(RootFunctionsTest, WorkedExamplesAndTies) {
       {RootMinus, 8, -7, -1, -0.12f}, {RootPlus, 8, -7, -1, 1.00f},
       // Problem 3 and 13 examples.
       {RootMinus, 1, 0, -15, -3.87f}, {RootPlus, 1, 3, -4, 1.00f},
+      // Crafted so that a step rounded to single precision changes the
+      // result (no draw of the run is among them)...
+      {RootPlus, -0x1.4cbb1ep+5f, -0x1.13bba8p+3f, 0x1.2350b4p+5f, -0x1.0cccccp+0f},
+      {RootPlus, -0x1.35dp-6f, -0x1.793512p+5f, -0x1.49f624p+5f, -0x1.379428p+11f},
+      {RootMinus, 0x1.06p-10f, 0x1.398b88p+5f, 0x1.1b9e74p+5f, -0x1.325b8ap+15f},
+      // ...and so that 53-bit steps do: these give 0.05 and 0.02 there.
+      {RootPlus, 1, 457703424, -20596652, 0.04f}, {RootPlus, 1, 432013312, -6480199, 0.01f},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(c.root(c.a, c.b, c.c), c.expected) << c.a << " " << c.b << " " << c.c;
+    EXPECT_EQ(c.root(Opaque(c.a), Opaque(c.b), Opaque(c.c)), c.expected)
+        << c.a << " " << c.b << " " << c.c;
   }
+}
+
+// The process may start under any arithmetic setting: the program's own
+// start must establish the run's. (The tests' main establishes it for every
+// other test, so only a child that spoils it first can tell.)
+TEST(StartServicesTest, EstablishesTheArithmeticSetting) {
+  EXPECT_EXIT(
+      {
+        SpoilArithmeticSetting();
+        StartServices();
+        if (int fault = quadsheets_test::ArithmeticSettingFault(); fault != 0) std::exit(10 + fault);
+        if (RootPlus(Opaque(1.0f), Opaque(457703424.0f), Opaque(-20596652.0f)) != 0.04f) {
+          std::exit(20);
+        }
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(StartServicesTest, NoMemoryLeftIsFailure14) {
+  const char kReport[] = "^Error 14( at pgm-ctr: [1-9][0-9]*)?\n$";
+  EXPECT_EXIT(
+      {
+        StartServices();
+        std::new_handler handler = std::get_new_handler();
+        if (handler != nullptr) handler();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(1), kReport);
+#if !defined(__SANITIZE_ADDRESS__)
+  // (AddressSanitizer's allocator ends the process itself.)
+  EXPECT_EXIT(
+      {
+        StartServices();
+        // More than any address space holds.
+        ::operator delete(::operator new(Opaque(std::size_t{1} << 62)));
+        std::exit(0);
+      },
+      testing::ExitedWithCode(1), kReport);
+#endif
 }
 
 TEST(RootFunctionsTest, FaultsOfBadArgumentsEndTheRun) {

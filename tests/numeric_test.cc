@@ -14,6 +14,7 @@
 #include "services/decimal_digits.h"
 #include "services/numeric_functions.h"
 #include "services/random_source.h"
+#include "tests/support.h"
 
 namespace quadsheets {
 namespace {
@@ -25,12 +26,7 @@ std::string Report(int code) {
 
 std::string Digits(const Decimal& d) { return std::string(d.digits, d.count); }
 
-// x, hidden from the optimiser, so that operations on it happen at run time
-// and raise their faults there.
-Extended Opaque(Extended x) {
-  Materialize(x);
-  return x;
-}
+using quadsheets_test::Opaque;
 
 TEST(RandomSourceTest, FirstFiveValuesAndStates) {
   RandomState = kStartingRandomState;
@@ -78,7 +74,7 @@ TEST(NumericFunctionsTest, SquareRoot) {
   EXPECT_TRUE(std::signbit(static_cast<long double>(SquareRoot(-0.0L))));
   // Correctly rounded to 64 bits: the root of 2 is 1.41421356237309504876...
   // in extended (1.41421356237309514547... in double).
-  EXPECT_EQ(Digits(DecimalDigits(SquareRoot(2), 18)), "141421356237309505");
+  EXPECT_EQ(Digits(DecimalDigits(SquareRoot(Opaque<Extended>(2)), 18)), "141421356237309505");
   EXPECT_EXIT(SquareRoot(-1), testing::ExitedWithCode(1), Report(5));
   EXPECT_EXIT(SquareRoot(std::numeric_limits<Extended>::quiet_NaN()),
               testing::ExitedWithCode(1), Report(5));
@@ -95,9 +91,19 @@ TEST(NumericFunctionsTest, Power) {
   EXPECT_EQ(Power(2, -2), 0.25L);
   // Each product is rounded to 64 bits: (1 + 2^-30)^2 keeps its 2^-60 term,
   // which a double would lose.
-  Extended x = 1.0L + 0x1p-30L;
+  Extended x = Opaque(1.0L + 0x1p-30L);
   EXPECT_EQ(Power(x, 2) - (1.0L + 0x1p-29L), 0x1p-60L);
   EXPECT_EXIT(Power(-2, 0.5L), testing::ExitedWithCode(1), Report(5));
+}
+
+// A negative exponent is 1 divided by the product chain of the positive one,
+// which is not the correctly rounded power: for 11 (binary 1011) the chain
+// is x^2, x^5, x^11, each product rounded once.
+TEST(NumericFunctionsTest, PowerOfANegativeExponentDividesTheChain) {
+  Extended x = Opaque<Extended>(1.001953125L);  // 1 + 2^-9
+  Extended x2 = Opaque(x * x), x5 = Opaque(Opaque(x2 * x2) * x), x11 = Opaque(Opaque(x5 * x5) * x);
+  EXPECT_EQ(Power(x, Opaque<Extended>(11)), x11);
+  EXPECT_EQ(Power(x, Opaque<Extended>(-11)), Opaque<Extended>(1) / x11);
 }
 
 TEST(NumericFunctionsTest, RoundToBreaksTiesToEven) {
@@ -117,32 +123,46 @@ TEST(NumericFunctionsTest, RoundToBreaksTiesToEven) {
   };
   for (const Case& c : kCases) {
     Extended p = c.n == 0 ? 1 : 100;
-    EXPECT_EQ(RoundTo(c.x, c.n), c.hundredths / p) << static_cast<double>(c.x);
+    EXPECT_EQ(RoundTo(Opaque(c.x), c.n), Opaque(c.hundredths) / p) << static_cast<double>(c.x);
   }
   EXPECT_EXIT(RoundTo(1, 19), testing::ExitedWithCode(1), Report(5));
   EXPECT_EXIT(RoundTo(1, -1), testing::ExitedWithCode(1), Report(5));
 }
 
+// The result is the whole number of hundredths divided by 100: multiplying
+// by 0.01, which no binary format holds, is an ulp off for hundreds of them.
+TEST(NumericFunctionsTest, RoundToDividesEveryHundredthBetweenMinusAndPlus1000) {
+  int wrong = 0, first_wrong = 0;
+  for (int w = -100000; w <= 100000; ++w) {
+    // The single nearest w / 100, as the root functions pass it.
+    float near = static_cast<float>(static_cast<double>(w) / 100);
+    Extended expected = Opaque<Extended>(w) / Opaque<Extended>(100);
+    if (RoundTo(Widen(Opaque(near)), 2) != expected && wrong++ == 0) first_wrong = w;
+  }
+  EXPECT_EQ(wrong, 0) << "first at " << first_wrong << " hundredths";
+}
+
 TEST(ArithmeticTest, QuotientIsRoundedTo64Bits) {
   // 1/3 to 18 digits: 333333333333333333 in extended, ...315 in double.
-  EXPECT_EQ(Digits(DecimalDigits(Quotient(1, 3), 18)), "333333333333333333");
+  EXPECT_EQ(Digits(DecimalDigits(Quotient(Opaque<Extended>(1), Opaque<Extended>(3)), 18)),
+            "333333333333333333");
   // 10 / 7 to 18 digits: 142857142857142857 in extended, ...142849 in double.
-  EXPECT_EQ(Digits(DecimalDigits(Quotient(10, 7), 18)), "142857142857142857");
+  EXPECT_EQ(Digits(DecimalDigits(Quotient(Opaque<Extended>(10), Opaque<Extended>(7)), 18)),
+            "142857142857142857");
 }
 
 TEST(ArithmeticTest, StoresRoundToSingleTiesToEven) {
   // 1 + 2^-24 is halfway between two singles: ties go to the even one, 1.
-  EXPECT_EQ(Narrow(1.0L + 0x1p-24L), 1.0f);
-  EXPECT_EQ(Narrow(1.0L + 0x1p-24L + 0x1p-60L), 1.0f + 0x1p-23f);
-  EXPECT_EQ(Narrow(1.0L + 3 * 0x1p-24L), 1.0f + 0x1p-22f);
+  Extended one = Opaque<Extended>(1);
+  EXPECT_EQ(Narrow(one + 0x1p-24L), 1.0f);
+  EXPECT_EQ(Narrow(one + 0x1p-24L + 0x1p-60L), 1.0f + 0x1p-23f);
+  EXPECT_EQ(Narrow(one + 3 * 0x1p-24L), 1.0f + 0x1p-22f);
+  EXPECT_EQ(Narrow(-one - 0x1p-24L - 0x1p-60L), -1.0f - 0x1p-23f);
 }
 
 TEST(ArithmeticTest, SettingIsPrecision64RoundToNearest) {
   EXPECT_EQ(std::fegetround(), FE_TONEAREST);
-  Extended one = Opaque(1);
-  EXPECT_NE(one + 0x1p-63L, one);       // a 64-bit significand
-  EXPECT_EQ(one + 0x1p-64L, one);       // a tie, to even
-  EXPECT_EQ(one + 0x1p-64L + 0x1p-64L, one);
+  EXPECT_EQ(quadsheets_test::ArithmeticSettingFault(), 0);
 }
 
 TEST(ArithmeticTest, ToInt16RoundsToEvenAndFailsOutOfRange) {
@@ -166,12 +186,44 @@ TEST(ArithmeticTest, FaultsEndTheRunWithTheirCodes) {
                        std::numeric_limits<Extended>::infinity()),
               testing::ExitedWithCode(1), Report(11));
   // Faults of plain expressions are reported when the statement stores.
+  EXPECT_EXIT(Narrow(Opaque<Extended>(1) / zero), testing::ExitedWithCode(1), Report(11));
+  EXPECT_EXIT(Narrow(Opaque<Extended>(-1) / zero), testing::ExitedWithCode(1), Report(11));
   EXPECT_EXIT(Narrow(huge * 2), testing::ExitedWithCode(1), Report(6));
   EXPECT_EXIT(Narrow(Extended(1e30L) * Extended(1e30L)), testing::ExitedWithCode(1), Report(6));
   EXPECT_EXIT(Narrow(huge), testing::ExitedWithCode(1), Report(6));  // beyond single range
   Extended inf = Opaque(std::numeric_limits<Extended>::infinity());
   EXPECT_EXIT(Narrow(inf - inf), testing::ExitedWithCode(1), Report(5));
   EXPECT_EXIT(Narrow(zero * inf), testing::ExitedWithCode(1), Report(5));
+}
+
+// The edge of the format's range, on every host and whichever form the
+// format takes: 2^-16445 is the least subnormal, half of it is a tie that
+// goes to zero, and a subnormal keeps only the bits down to 2^-16445.
+TEST(WorkingFormatTest, EdgeOfRange) {
+  Extended least = Opaque<Extended>(1);
+  for (int i = 0; i < 16445; ++i) least = Opaque(least / 2);
+  ASSERT_NE(least, 0);
+  EXPECT_EQ(Opaque(least / 2), 0);                        // 0.5 ulp: to even, 0
+  EXPECT_EQ(Opaque(Opaque(least * 3) / 2), least * 2);    // 1.5 ulp: to even, 2
+  EXPECT_EQ(Opaque(Opaque(least * 5) / 2), least * 2);    // 2.5 ulp: to even, 2
+  Extended smallest_normal = Opaque(least * Opaque<Extended>(0x1p63L));
+  EXPECT_EQ(smallest_normal, std::numeric_limits<Extended>::min());
+  Extended half_normal = Opaque(smallest_normal / 2);  // subnormal, 63 bits
+  Extended eps = Opaque<Extended>(0x1p-63L);
+  // (1 + 2^-63) and (1 + 3 * 2^-63) times 2^-16383 lose their last bit,
+  // a tie each time, to the even neighbour.
+  EXPECT_EQ(Opaque(half_normal * Opaque(1 + eps)), half_normal);
+  EXPECT_EQ(Opaque(half_normal * Opaque(1 + 3 * eps)), half_normal + least * 2);
+  EXPECT_EQ(Opaque(smallest_normal * Opaque(1 + eps)), smallest_normal + least);  // normal: kept
+  EXPECT_EQ(Opaque(smallest_normal - least), half_normal + Opaque(half_normal - least));
+  // The largest finite value is (2 - 2^-63) * 2^16383; twice 2^16383 is no
+  // number.
+  Extended top = Opaque<Extended>(1);
+  for (int i = 0; i < 16383; ++i) top = Opaque(top * 2);
+  EXPECT_TRUE(IsFinite(top));
+  EXPECT_EQ(Opaque(top * Opaque(2 - eps)), std::numeric_limits<Extended>::max());
+  EXPECT_FALSE(IsFinite(Opaque(top * 2)));
+  TakeFaults();
 }
 
 }  // namespace

@@ -53,7 +53,9 @@ class RunTest : public testing::Test {
   }
   static void TearDownTestSuite() {
     delete files_;
+    files_ = nullptr;
     delete dir_;
+    dir_ = nullptr;
   }
   static const std::string& File(const std::string& name) { return files_->at(name); }
   static std::vector<std::string> FileLines(const std::string& name) { return Lines(File(name)); }

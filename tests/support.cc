@@ -17,6 +17,24 @@
 
 namespace quadsheets_test {
 
+int ArithmeticSettingFault() {
+  using quadsheets::Extended;
+  Extended one = Opaque<Extended>(1);
+  Extended ulp = Opaque<Extended>(0x1p-63L);  // of 1, with a 64-bit significand
+  if (one + ulp == one) return 1;                        // fewer bits
+  if (one + ulp / 2 != one) return 2;                    // a tie not to even
+  if (one + ulp * 0.75L != one + ulp) return 3;          // toward zero or down
+  if (-one - ulp / 4 != -one) return 4;                  // down
+  if ((one + ulp) + ulp / 2 != one + 2 * ulp) return 5;  // a tie, up to even
+  Extended least = one;
+  for (int i = 0; i < 16445; ++i) least = Opaque(least / 2);
+  if (least == 0 || Opaque(least / 2) != 0) return 6;    // the least subnormal
+  Extended top = one;
+  for (int i = 0; i < 16383; ++i) top = Opaque(top * 2);
+  if (!quadsheets::IsFinite(top)) return 7;              // the largest exponent
+  return 0;
+}
+
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +

@@ -1,5 +1,5 @@
-// Test helpers: a fresh temporary directory, whole-file reads, and running a
-// program as a child process with its output captured.
+// Test helpers: run-time operands, a fresh temporary directory, whole-file
+// reads, and running a program as a child process with its output captured.
 
 #ifndef QUADSHEETS_TESTS_SUPPORT_H_
 #define QUADSHEETS_TESTS_SUPPORT_H_
@@ -9,7 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "services/extended.h"
+
 namespace quadsheets_test {
+
+// x hidden from the optimiser, so that operations on it happen at run time,
+// under the arithmetic setting in force then, and raise their faults there.
+template <typename T>
+T Opaque(T x) {
+  quadsheets::Materialize(x);
+  return x;
+}
+
+// 0 when the arithmetic setting in force is the run's (a 64-bit
+// significand, rounding to nearest with ties to even, the format's whole
+// exponent range), else the number of the first check that found it wrong.
+// Every check works on run-time operands.
+int ArithmeticSettingFault();
 
 // A new empty directory under TMPDIR (or /tmp), removed with its contents
 // when the object goes.
