@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "services/failure.h"
 #include "tests/support.h"
 
 namespace quadsheets_test {
@@ -164,8 +165,16 @@ TEST(InstallTest, PutsTheProgramAndItsManPageInPlace) {
   std::string page = ReadFile(prefix / "share/man/man1/quadsheets.1");
   EXPECT_NE(page.find(".TH QUADSHEETS 1"), std::string::npos);
   EXPECT_NE(page.find("quadsheets " QUADSHEETS_VERSION), std::string::npos);
-  for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "EXIT STATUS", "EXAMPLES"}) {
+  for (const char* section :
+       {"NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "EXIT STATUS", "DIAGNOSTICS", "EXAMPLES"}) {
     EXPECT_NE(page.find(std::string(".SH ") + section + "\n"), std::string::npos) << section;
+  }
+  // Every failure code is explained, on the page and in the README.
+  std::string readme = ReadFile(std::string(QUADSHEETS_SOURCE_DIR) + "/README.md");
+  for (int code = 1; code < 256; ++code) {
+    if (quadsheets::FailureCause(static_cast<quadsheets::FailureCode>(code)) == nullptr) continue;
+    EXPECT_NE(page.find(".TP\n.B " + std::to_string(code) + "\n"), std::string::npos) << code;
+    EXPECT_NE(readme.find("\n| " + std::to_string(code) + " | "), std::string::npos) << code;
   }
   // The page renders without a single warning.
   ProcessResult render = RunProgram(
