@@ -230,6 +230,16 @@ TEST_F(RunTest, AFailureWhoseReportCannotBeWritten) {
   }
 }
 
+// A file that would pass the size limit is a full disk, not a signal that
+// ends the run before the other files are written.
+TEST_F(RunTest, AFileSizeLimit) {
+  TempDir dir;
+  ProcessResult result = RunProgram(kExecutable, {}, dir.path(), {.file_size_limit = 1000});
+  ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 61, 0, *files_);
+  // Every file of the set got the bytes the limit let through.
+  for (const auto& [name, bytes] : ReadDirectory(dir.path())) EXPECT_EQ(bytes.size(), 1000u) << name;
+}
+
 // A FIFO with no reader in a file's place fails at once instead of waiting
 // for a reader that never comes.
 TEST_F(RunTest, AFifoInASheetsPlace) {

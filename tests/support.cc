@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,7 +155,7 @@ bool Attach(Sink sink, int fd, const std::string& capture) {
 }  // namespace
 
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& dir, ChildStreams streams, int timeout_seconds) {
+                         const std::string& dir, ChildSetup setup, int timeout_seconds) {
   // Output goes to files, so neither stream can fill a pipe and block.
   TempDir capture;
   std::string out_path = capture / "out", err_path = capture / "err";
@@ -164,10 +165,15 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     // is the lowest free one, as it is for a program started so.
     int in = open("/dev/null", O_RDONLY);
     if (in < 0 || dup2(in, 0) != 0 || chdir(dir.c_str()) != 0 ||
-        !Attach(streams.out, 1, out_path) || !Attach(streams.err, 2, err_path)) {
+        !Attach(setup.out, 1, out_path) || !Attach(setup.err, 2, err_path)) {
       _exit(127);
     }
     for (int fd = 3; fd < 1024; ++fd) close(fd);
+    if (setup.file_size_limit >= 0) {
+      struct rlimit limit;
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(setup.file_size_limit);
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));

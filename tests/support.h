@@ -90,15 +90,16 @@ enum class Sink {
   kFull,        // /dev/full
 };
 
-struct ChildStreams {
+struct ChildSetup {
   Sink out = Sink::kCaptured;
   Sink err = Sink::kCaptured;
+  long file_size_limit = -1;  // bytes a file may hold (ulimit -f); -1: no limit
 };
 
 // Runs `program` with `args` in `dir`, with no standard input; a child still
 // running after `timeout_seconds` is killed.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& dir, ChildStreams streams = {},
+                         const std::string& dir, ChildSetup setup = {},
                          int timeout_seconds = 60);
 
 }  // namespace quadsheets_test
