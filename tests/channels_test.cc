@@ -263,6 +263,16 @@ TEST(HostErrorsTest, MapsHostErrorsOntoFailureCodes) {
   }
 }
 
+TEST(FailureReportTest, AVerboseReportGivesTheCauseOfAFailureOfNoFile) {
+  EXPECT_EXIT(
+      {
+        SetVerboseReport(true);
+        CharText(256);
+      },
+      testing::ExitedWithCode(1),
+      "^Error 5 at pgm-ctr: [1-9][0-9]*\nquadsheets: invalid argument to a service\n$");
+}
+
 TEST(FailureReportTest, ReportsTheCallThatFailedAndItsOrdinal) {
   EXPECT_EXIT(
       {

@@ -65,7 +65,7 @@ TEST(RandomSourceTest, FirstDrawGivesNineAndStateAllOnesStaysBelowOne) {
 TEST(NumericFunctionsTest, IntPart) {
   const Extended kCases[][2] = {{7.9L, 7}, {2, 2}, {-2.5L, -3}, {-2, -2}, {-0.5L, -1},
                                 {0.9999999L, 0}, {1.0L - 0x1p-63L, 0}};
-  for (const auto& c : kCases) EXPECT_EQ(IntPart(c[0]), c[1]) << static_cast<double>(c[0]);
+  for (const auto& c : kCases) EXPECT_EQ(IntPart(Opaque(c[0])), c[1]) << static_cast<double>(c[0]);
 }
 
 TEST(NumericFunctionsTest, SquareRoot) {
@@ -166,11 +166,12 @@ TEST(ArithmeticTest, SettingIsPrecision64RoundToNearest) {
 }
 
 TEST(ArithmeticTest, ToInt16RoundsToEvenAndFailsOutOfRange) {
-  EXPECT_EQ(ToInt16(12), 12);
-  EXPECT_EQ(ToInt16(2.5L), 2);
-  EXPECT_EQ(ToInt16(3.5L), 4);
-  EXPECT_EQ(ToInt16(-32768), -32768);
-  EXPECT_EQ(ToInt16(32767.4L), 32767);
+  EXPECT_EQ(ToInt16(Opaque<Extended>(12)), 12);
+  EXPECT_EQ(ToInt16(Opaque<Extended>(2.5L)), 2);
+  EXPECT_EQ(ToInt16(Opaque<Extended>(3.5L)), 4);
+  EXPECT_EQ(ToInt16(Opaque<Extended>(-2.5L)), -2);
+  EXPECT_EQ(ToInt16(Opaque<Extended>(-32768)), -32768);
+  EXPECT_EQ(ToInt16(Opaque<Extended>(32767.4L)), 32767);
   EXPECT_EXIT(ToInt16(32767.5L), testing::ExitedWithCode(1), Report(6));
   EXPECT_EXIT(ToInt16(-32769), testing::ExitedWithCode(1), Report(6));
   EXPECT_EXIT(ToInt16(std::numeric_limits<Extended>::quiet_NaN()), testing::ExitedWithCode(1),
