@@ -230,6 +230,17 @@ TEST_F(RunTest, AFailureWhoseReportCannotBeWritten) {
   }
 }
 
+// A report that waits for a reader who does not read yet: by then every
+// file already holds what was written to it.
+TEST_F(RunTest, TheFilesAreWholeBeforeTheReportIsWritten) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / "ROOTWK35.QIZ").c_str(), 0755), 0);
+  ProcessResult result = RunProgram(kExecutable, {}, dir.path(), {.err = Sink::kStalledPipe});
+  ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 75, 3, *files_,
+                  {"ROOTWK35.QIZ"});
+  EXPECT_EQ(result.files_while_stalled, ReadDirectory(dir.path()));
+}
+
 // A file that would pass the size limit is a full disk, not a signal that
 // ends the run before the other files are written.
 TEST_F(RunTest, AFileSizeLimit) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -159,13 +160,25 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   // Output goes to files, so neither stream can fill a pipe and block.
   TempDir capture;
   std::string out_path = capture / "out", err_path = capture / "err";
+  int stall[2] = {-1, -1};
+  std::size_t filler = 0;
+  if (setup.err == Sink::kStalledPipe) {
+    if (pipe(stall) != 0) throw std::runtime_error("pipe failed");
+    fcntl(stall[1], F_SETFL, O_NONBLOCK);
+    std::string block(4096, 'x');
+    for (ssize_t n; (n = write(stall[1], block.data(), block.size())) > 0;) filler += static_cast<std::size_t>(n);
+    fcntl(stall[1], F_SETFL, 0);
+    fcntl(stall[0], F_SETFL, O_NONBLOCK);
+  }
   pid_t pid = fork();
   if (pid == 0) {
     // Descriptors above 2 are closed, so that a closed standard descriptor
     // is the lowest free one, as it is for a program started so.
     int in = open("/dev/null", O_RDONLY);
     if (in < 0 || dup2(in, 0) != 0 || chdir(dir.c_str()) != 0 ||
-        !Attach(setup.out, 1, out_path) || !Attach(setup.err, 2, err_path)) {
+        !Attach(setup.out, 1, out_path) ||
+        !(setup.err == Sink::kStalledPipe ? dup2(stall[1], 2) == 2
+                                          : Attach(setup.err, 2, err_path))) {
       _exit(127);
     }
     for (int fd = 3; fd < 1024; ++fd) close(fd);
@@ -182,19 +195,38 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     _exit(127);
   }
   ProcessResult result;
+  std::string stalled_err;
+  bool stalled = stall[0] >= 0;
+  if (stalled) close(stall[1]);
+  // Reads what the stalled pipe holds, once the stall is over.
+  auto drain = [&](int waited_ms) {
+    if (!stalled || waited_ms < kStallMilliseconds) return;
+    if (result.files_while_stalled.empty()) result.files_while_stalled = ReadDirectory(dir);
+    char buffer[4096];
+    for (ssize_t n; (n = read(stall[0], buffer, sizeof buffer)) > 0;) stalled_err.append(buffer, static_cast<std::size_t>(n));
+  };
   int status = 0;
-  for (int waited_ms = 0; waitpid(pid, &status, WNOHANG) == 0; waited_ms += 2) {
+  int waited_ms = 0;
+  for (; waitpid(pid, &status, WNOHANG) == 0; waited_ms += 2) {
     if (waited_ms >= timeout_seconds * 1000) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
+      if (stalled) close(stall[0]);
       ADD_FAILURE() << program << " still ran after " << timeout_seconds << " s";
       return result;
     }
+    drain(waited_ms);
     usleep(2000);
   }
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   result.out = ReadFile(out_path);
-  result.err = ReadFile(err_path);
+  if (stalled) {
+    drain(kStallMilliseconds);
+    close(stall[0]);
+    result.err = stalled_err.substr(std::min(filler, stalled_err.size()));
+  } else {
+    result.err = ReadFile(err_path);
+  }
   return result;
 }
 

@@ -80,6 +80,9 @@ struct ProcessResult {
   int exit_status = -1;  // -1 when killed by a signal or stopped for taking too long
   std::string out;
   std::string err;
+  // With Sink::kStalledPipe: the child's directory while its standard
+  // error had not been read yet.
+  std::map<std::string, std::string> files_while_stalled;
 };
 
 // Where a child's standard output or error goes.
@@ -88,7 +91,13 @@ enum class Sink {
   kClosed,      // no descriptor at all
   kBrokenPipe,  // a pipe whose reader has gone
   kFull,        // /dev/full
+  // A pipe already full, which the parent begins to read only after
+  // kStallMilliseconds, just before it keeps a snapshot of the directory
+  // (standard error only).
+  kStalledPipe,
 };
+
+inline constexpr int kStallMilliseconds = 1000;
 
 struct ChildSetup {
   Sink out = Sink::kCaptured;
