@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <functional>
+#include <new>
 #include <string>
 
 #include "generator/catalogue.h"
@@ -90,8 +92,11 @@ TEST(RootFunctionsTest, WorkedExamplesAndTies) {
       {RootPlus, -0x1.4cbb1ep+5f, -0x1.13bba8p+3f, 0x1.2350b4p+5f, -0x1.0cccccp+0f},
       {RootPlus, -0x1.35dp-6f, -0x1.793512p+5f, -0x1.49f624p+5f, -0x1.379428p+11f},
       {RootMinus, 0x1.06p-10f, 0x1.398b88p+5f, 0x1.1b9e74p+5f, -0x1.325b8ap+15f},
-      // ...and so that 53-bit steps do: these give 0.05 and 0.02 there.
+      // ...and so that 53-bit steps do: all of them (0.05 and 0.02 there),
+      // the square root alone (0.13, 0.27), the quotient alone (0.03, 0.07).
       {RootPlus, 1, 457703424, -20596652, 0.04f}, {RootPlus, 1, 432013312, -6480199, 0.01f},
+      {RootPlus, 1, 382730240, -51668584, 0.14f}, {RootPlus, 1, 127795200, -33865728, 0.26f},
+      {RootPlus, 5, 8862448, -221561.203125f, 0.02f}, {RootPlus, 5, 2699264, -202444.828125f, 0.08f},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.root(Opaque(c.a), Opaque(c.b), Opaque(c.c)), c.expected)
@@ -112,6 +117,23 @@ TEST(StartServicesTest, EstablishesTheArithmeticSetting) {
           std::exit(20);
         }
         std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// A process started with standard descriptors closed: none of them may
+// become an output file (the report, or anything else meant for the
+// console, would land in it).
+TEST(StartServicesTest, NoOutputFileIsAStandardDescriptor) {
+  TempDir dir;
+  InDirectory in_dir(dir.path());
+  EXPECT_EXIT(
+      {
+        close(0);
+        close(1);
+        StartServices();
+        OpenOutput("X", 1, 128);
+        std::exit(OpenChannels().front().file > 2 ? 0 : 3);
       },
       testing::ExitedWithCode(0), "");
 }

@@ -31,7 +31,7 @@ while IFS=$'\t' read -r preset file expression description; do
     cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$jobs" >/dev/null
     built[$preset]=1
   fi
-  cp -p "$file" "$file.good"
+  cp "$file" "$file.good"
   sed -i -e "$expression" "$file"
   if cmp -s "$file" "$file.good"; then
     result="NOT MADE (the expression changed nothing)"
@@ -41,8 +41,13 @@ while IFS=$'\t' read -r preset file expression description; do
     result="MISSED"
   else
     result="caught"
+    # The first tests that failed, for the line.
+    failed="$(sed -n '/The following tests FAILED:/,$p' <<<"$log" | sed -n 's/^\s*[0-9]* - \([^ ]*\).*/\1/p' | head -2 | paste -sd, -)"
+    [[ -n "$failed" ]] && description="$description  [$failed]"
   fi
-  mv "$file.good" "$file"
+  # Copied back, not moved: the file must be newer than the mutant's
+  # objects, so that the next build compiles it again.
+  cp "$file.good" "$file" && rm "$file.good"
   total=$((total + 1))
   if [[ "$result" == caught ]]; then
     caught=$((caught + 1))
