@@ -1,7 +1,6 @@
 #include "services/failure.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -125,11 +124,8 @@ void ReportFailure(FailureCode code) {
   if (service_calls != 0) end = AppendDecimal(Append(end, " at pgm-ctr: "), service_calls);
   *end++ = '\n';
   if (verbose_report) end = AppendVerboseLine(end, code);
-#if defined(SIGPIPE)
-  // A standard error whose reader has gone must not end the process with a
-  // signal instead of status 1.
-  std::signal(SIGPIPE, SIG_IGN);
-#endif
+  // (The start of the services ignores SIGPIPE: a standard error whose
+  // reader has gone fails this write, it does not end the process.)
   for (const char* from = text; from < end;) {
     ssize_t written = ::write(STDERR_FILENO, from, static_cast<size_t>(end - from));
     if (written <= 0) break;

@@ -34,8 +34,9 @@ void FillStandardDescriptors() {
 }
 
 // A host error is reported with its code, never by a signal that ends the
-// process before the channels are closed: a FIFO whose reader has gone
-// (EPIPE), a file past the size limit (EFBIG).
+// process before the channels are closed or with another status: a FIFO
+// or a standard error whose reader has gone (EPIPE), a file past the size
+// limit (EFBIG).
 void IgnoreWriteSignals() {
 #if defined(SIGPIPE)
   std::signal(SIGPIPE, SIG_IGN);
@@ -48,8 +49,8 @@ void IgnoreWriteSignals() {
 }  // namespace
 
 void StartServices() {
-  FillStandardDescriptors();
   IgnoreWriteSignals();
+  FillStandardDescriptors();
   EstablishArithmetic();
   std::set_new_handler(NoRoomLeft);
 }
