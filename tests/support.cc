@@ -149,6 +149,8 @@ bool Attach(Sink sink, int fd, const std::string& capture) {
       int file = open("/dev/full", O_WRONLY);
       return file >= 0 && dup2(file, fd) == fd;
     }
+    case Sink::kStalledPipe:
+      return false;  // RunProgram's own, and for standard error only
   }
   return false;
 }
