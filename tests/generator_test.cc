@@ -121,9 +121,10 @@ TEST(StartServicesTest, EstablishesTheArithmeticSetting) {
       testing::ExitedWithCode(0), "");
 }
 
+#if !defined(_WIN32)
 // A process started with standard descriptors closed: none of them may
 // become an output file (the report, or anything else meant for the
-// console, would land in it).
+// console, would land in it). (POSIX hosts: the start fills them there.)
 TEST(StartServicesTest, NoOutputFileIsAStandardDescriptor) {
   TempDir dir;
   InDirectory in_dir(dir.path());
@@ -137,6 +138,7 @@ TEST(StartServicesTest, NoOutputFileIsAStandardDescriptor) {
       },
       testing::ExitedWithCode(0), "");
 }
+#endif
 
 TEST(StartServicesTest, NoMemoryLeftIsFailure14) {
   const char kReport[] = "^Error 14( at pgm-ctr: [1-9][0-9]*)?\n$";
