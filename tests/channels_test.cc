@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <map>
+#include <thread>
 
 #include "services/channels.h"
 #include "services/failure.h"
@@ -220,6 +222,60 @@ TEST_F(ChannelsTest, ReadOnlyDirectoryIsAnAccessRefusal) {
         OpenOutput("X", 1, 128);
       },
       testing::ExitedWithCode(1), Report(75));
+}
+
+// A FIFO that has a reader is written like a file: every byte reaches the
+// reader, also more than the pipe holds at once.
+TEST_F(ChannelsTest, AFifoWithAReaderTakesEveryByte) {
+  EXPECT_EXIT(
+      {
+        if (mkfifo("PIPE", 0644) != 0) std::exit(3);
+        int reader = open("PIPE", O_RDONLY | O_NONBLOCK);
+        if (reader < 0 || fcntl(reader, F_SETFL, 0) != 0) std::exit(4);
+        std::size_t received = 0;
+        std::thread drain([&] {
+          char buffer[4096];
+          for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) {
+            received += static_cast<std::size_t>(n);
+          }
+        });
+        OpenOutput("PIPE", 1, 128);
+        WriteText(1, std::string(300000, 'x'));
+        CloseAll();
+        drain.join();
+        std::exit(received == 300000 ? 0 : 5);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// A verbose report names the failure that ended the run, not a failure of
+// closing the channels after it.
+TEST_F(ChannelsTest, AVerboseReportNamesTheFirstFailure) {
+  class FailingHost : public HostFiles {
+   public:
+    int Open(const char* name, int* handle) override {
+      return std::string_view(name) == "BAD" ? EACCES : real_.Open(name, handle);
+    }
+    int Write(int handle, const char* data, std::size_t size, std::size_t* written) override {
+      return real_.Write(handle, data, size, written);
+    }
+    int Close(int handle) override {
+      real_.Close(handle);
+      return EIO;
+    }
+    HostFiles& real_ = CurrentHostFiles();
+  };
+  EXPECT_EXIT(
+      {
+        static FailingHost host;
+        UseHostFiles(&host);
+        SetVerboseReport(true);
+        OpenOutput("KEPT", 1, 128);
+        WriteText(1, "x");
+        OpenOutput("BAD", 2, 128);
+      },
+      testing::ExitedWithCode(1),
+      "^Error 75 at pgm-ctr: [1-9][0-9]*\nquadsheets: cannot create 'BAD': Permission denied\n$");
 }
 
 // CloseAll hands over and closes the newest channel first, the oldest last.
