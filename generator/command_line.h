@@ -6,6 +6,9 @@
 //                                       write into DIR instead (DIR must be
 //                                       an existing directory; it is never
 //                                       created)
+//   --pdf                               also write each set's PDF
+//   --paper=NAME, --paper NAME          the PDFs' paper (a4, letter, ...);
+//                                       only with --pdf
 // Anything else is a usage error.
 
 #ifndef QUADSHEETS_GENERATOR_COMMAND_LINE_H_
@@ -14,12 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "generator/run_options.h"
+
 namespace quadsheets {
 
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kUsageError };
   Action action = Action::kRun;
   std::vector<std::string> directories;  // changed into in order, like make -C
+  RunOptions options;                    // for kRun
   std::string error;                     // for kUsageError: one line, no newline
 };
 

@@ -5,6 +5,7 @@
 #include "generator/catalogue.h"
 #include "generator/layout.h"
 #include "generator/routines.h"
+#include "generator/set_pdf.h"
 #include "generator/state.h"
 #include "services/arithmetic.h"
 #include "services/channels.h"
@@ -19,11 +20,12 @@ constexpr std::int16_t kRecordLength = 128;
 
 }  // namespace
 
-void RunWorksheets() {
+void RunWorksheets(const RunOptions& options) {
   StartServices();
+  KeepClosedTexts(options.pdf);
   NextRandom();
   NextRandom();
-  CountFrom(state.q, 0, 9, [] {
+  CountFrom(state.q, 0, 9, [&options] {
     float discard = 0;
     CountFrom(discard, 1, state.q, [] { NextRandom(); });
     state.KeyFormat = kKeyPicture;
@@ -40,6 +42,7 @@ void RunWorksheets() {
     }
     WriteText(kKeyChannel, CharText(kFormFeed));
     CloseAll();
+    if (options.pdf) WriteSetPdf(static_cast<int>(state.q), options);
   });
   EndRun();
 }

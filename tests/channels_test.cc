@@ -131,6 +131,31 @@ TEST_F(ChannelsTest, ManyBytesReachTheFileWhole) {
   EXPECT_EQ(ReadFile(dir_ / "BIG"), expected);
 }
 
+TEST_F(ChannelsTest, ClosedTextsAreKeptOnlyWhenAskedAndOnlyFromTheLastCloseAll) {
+  // The key's text spans more than one hand-over to the host.
+  KeepClosedTexts(true);
+  OpenOutput("KEY", 12, 128);
+  OpenOutput("SHEET", 1, 128);
+  WriteText(12, std::string(70000, 'k'));
+  MoveToColumn(12, 3);
+  WriteText(1, "sheet");
+  CloseAll();
+  EXPECT_EQ(ClosedText(12), ReadFile(dir_ / "KEY"));
+  EXPECT_EQ(ClosedText(12).size(), 70004u);
+  EXPECT_EQ(ClosedText(1), "sheet");
+  EXPECT_EQ(ClosedText(2), "");
+  OpenOutput("NEXT", 2, 128);
+  WriteText(2, "next");
+  CloseAll();
+  EXPECT_EQ(ClosedText(2), "next");
+  EXPECT_EQ(ClosedText(12), "");
+  KeepClosedTexts(false);
+  OpenOutput("PLAIN", 3, 128);
+  WriteText(3, "plain");
+  CloseAll();
+  EXPECT_EQ(ClosedText(3), "");
+}
+
 TEST_F(ChannelsTest, CharTextAndRepeatChar) {
   EXPECT_EQ(CharText(12), "\f");
   EXPECT_EQ(CharText(0), std::string(1, '\0'));

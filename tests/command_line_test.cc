@@ -48,7 +48,7 @@ TEST_P(CommandLineTest, HelpShowsUsageAndWritesNothing) {
   for (const char* option : {"--help", "-h"}) {
     ProcessResult result = RunProgram(kExecutable, {option}, dir_.path());
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_TRUE(result.out.starts_with("Usage: quadsheets [-C DIR]\n")) << result.out;
+    EXPECT_TRUE(result.out.starts_with("Usage: quadsheets [-C DIR] [--pdf [--paper=NAME]]\n")) << result.out;
     EXPECT_NE(result.out.find("replaced"), std::string::npos);
     EXPECT_EQ(result.err, "");
     ExpectNothingTouched();
@@ -65,7 +65,8 @@ TEST_P(CommandLineTest, VersionShowsNameAndVersion) {
 
 TEST_P(CommandLineTest, AnyOtherArgumentIsAUsageError) {
   const std::vector<std::vector<std::string>> kLines = {
-      {"--halp"}, {"x"}, {"-v"}, {"--help", "extra"}, {"-C"}, {"--directory"}, {"--"}};
+      {"--halp"}, {"x"}, {"-v"}, {"--help", "extra"}, {"-C"}, {"--directory"}, {"--"},
+      {"--pdf", "--paper"}, {"--pdf", "--paper="}, {"--paper=a4"}, {"--pdfs"}};
   for (const auto& args : kLines) {
     ProcessResult result = RunProgram(kExecutable, args, dir_.path());
     EXPECT_EQ(result.exit_status, 2) << args[0];
