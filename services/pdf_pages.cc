@@ -18,6 +18,8 @@ constexpr double kMargin = 36;             // half an inch, in points
 constexpr double kCourierAdvance = 0.6;    // every Courier glyph, per point of size
 constexpr double kBaselineFromTop = 0.75;  // of a line's height: Courier's ascent and half the gap
 constexpr char kFontName[] = "Courier";
+// libharu takes its memory in blocks of this size, not one allocation an object.
+constexpr HPDF_UINT kMemoryPoolBlock = 64 * 1024;
 
 // The libharu calls, looked up by name in the library.
 struct Library {
@@ -88,7 +90,7 @@ FailureCode MakePdf(const std::string& title, const std::string& producer,
                     std::string* bytes) {
   allocations = 0;
   HPDF_STATUS error = HPDF_OK;
-  HPDF_Doc doc = library.NewEx(KeepError, Allocate, Release, 0, &error);
+  HPDF_Doc doc = library.NewEx(KeepError, Allocate, Release, kMemoryPoolBlock, &error);
   bool ok = doc != nullptr;
   auto check = [&ok](HPDF_STATUS status) { ok = ok && status == HPDF_OK; };
   if (ok) check(library.SetInfoAttr(doc, HPDF_INFO_TITLE, title.c_str()));

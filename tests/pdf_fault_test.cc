@@ -118,17 +118,24 @@ TEST_F(PdfFaultTest, EveryPdfOperationFailed) {
 }
 
 TEST_F(PdfFaultTest, LibharuWithoutMemory) {
-  // Every allocation of set 0's PDF fails in turn; a later one is a
-  // failure in set 0 too, as each file counts its own allocations.
-  for (int from : {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233}) {
+  // Every allocation of set 0's PDF fails in turn, until the first count
+  // that no file reaches (each file counts its own): that run succeeds.
+  int from = 1;
+  for (; from < 1000; ++from) {
     SCOPED_TRACE("allocations fail from " + std::to_string(from));
     TempDir dir;
     FailPdfAllocationsFrom(from);
     int status = RunInChild(dir.path(), &CurrentHostFiles(), *options_, *scratch_ / "out",
                             *scratch_ / "err");
     FailPdfAllocationsFrom(0);
+    if (status == 0) {
+      EXPECT_EQ(ReadDirectory(dir.path()), *good_);
+      break;
+    }
     ExpectFailedInPdf(dir, status, 14, 0);
   }
+  EXPECT_GT(from, 2);
+  EXPECT_LT(from, 1000);
 }
 
 }  // namespace

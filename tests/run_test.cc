@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <sstream>
 
@@ -188,6 +189,20 @@ TEST_F(RunTest, SecondRunIsByteIdenticalAndReplacesOldFiles) {
   ProcessResult result = RunProgram(kExecutable, {}, again.path());
   ASSERT_EQ(result.exit_status, 0);
   EXPECT_EQ(ReadDirectory(again.path()), *files_);
+}
+
+TEST_F(RunTest, TheReadmesEnscriptRecipePrintsEachFileOnOnePage) {
+  // enscript -B on either paper: a set's ten sheets and its key, 11 pages.
+  std::vector<std::string> args = {"enscript", "-B", "-M", "", "-p", "out.ps"};
+  for (int j = 0; j < 10; ++j) args.push_back(SheetName(40 + j));
+  args.push_back(KeyName(4));
+  for (const char* paper : {"A4", "Letter"}) {
+    args[3] = paper;
+    ProcessResult print = RunProgram("/usr/bin/env", args, dir_->path());
+    EXPECT_EQ(print.exit_status, 0) << paper;
+    EXPECT_EQ(print.err, "[ 11 pages * 1 copy ] left in out.ps\n") << paper;
+  }
+  std::remove((*dir_ / "out.ps").c_str());
 }
 
 TEST_F(RunTest, ASheetThatCannotBeCreated) {
