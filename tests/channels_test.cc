@@ -5,10 +5,12 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "services/channels.h"
 #include "services/failure.h"
 #include "services/host_errors.h"
+#include "services/host_files.h"
 #include "services/number_text.h"
 #include "services/picture.h"
 #include "tests/support.h"
@@ -228,6 +230,30 @@ TEST_F(ChannelsTest, ReadOnlyDirectoryIsAnAccessRefusal) {
   }
   ASSERT_EQ(chmod(dir_.path().c_str(), 0555), 0);
   EXPECT_EXIT(OpenOutput("X", 1, 128), testing::ExitedWithCode(1), Report(75));
+}
+
+TEST_F(ChannelsTest, TemporaryFilesNeverOpenAnExistingNameAndRenameIntoPlace) {
+  // A link planted where the next temporary name would be is passed over,
+  // and its target is left alone.
+  HostFiles& host = CurrentHostFiles();
+  std::string planted = "SET.PDF." + std::to_string(getpid()) + ".0.tmp";
+  WriteFile(dir_ / "TARGET", "keep");
+  ASSERT_EQ(symlink("TARGET", (dir_ / planted).c_str()), 0);
+  int file = -1;
+  std::string name;
+  ASSERT_EQ(host.CreateTemporary("SET.PDF", &file, &name), 0);
+  EXPECT_NE(name, planted);
+  EXPECT_TRUE(name.starts_with("SET.PDF.")) << name;
+  std::size_t written = 0;
+  ASSERT_EQ(host.Write(file, "pdf", 3, &written), 0);
+  ASSERT_EQ(host.Close(file), 0);
+  EXPECT_EQ(ReadFile(dir_ / "TARGET"), "keep");
+  WriteFile(dir_ / "SET.PDF", "old");
+  ASSERT_EQ(host.Rename(name.c_str(), "SET.PDF"), 0);
+  EXPECT_EQ(ReadFile(dir_ / "SET.PDF"), "pdf");
+  EXPECT_EQ(host.Rename(name.c_str(), "SET.PDF"), ENOENT);
+  EXPECT_EQ(host.Remove("SET.PDF"), 0);
+  EXPECT_EQ(host.Remove("SET.PDF"), ENOENT);
 }
 
 TEST(HostErrorsTest, MapsHostErrorsOntoFailureCodes) {

@@ -105,14 +105,15 @@ TEST_F(PdfFaultTest, EveryPdfOperationFailed) {
     const Operation& op = (*operations_)[i];
     if (!op.name.starts_with("ROOTWK") || op.name.find(".PDF") == std::string::npos) continue;
     const HostError& error = kErrors[failed % (sizeof kErrors / sizeof kErrors[0])];
-    bool short_write = op.kind == "write" && failed % 2 == 0;
+    int set = op.name[6] - '0';
+    bool short_write = op.kind == "write" && set % 2 == 0;  // half the writes fall short
     ++failed;
     SCOPED_TRACE("operation " + std::to_string(i + 1) + ": " + op.kind + " " + op.name +
                  (short_write ? " (short)" : " errno " + std::to_string(error.host_error)));
     TempDir dir;
     FaultyHost faulty(CurrentHostFiles(), static_cast<int>(i + 1), error.host_error, short_write);
     int status = RunInChild(dir.path(), &faulty, *options_, *scratch_ / "out", *scratch_ / "err");
-    ExpectFailedInPdf(dir, status, short_write ? 61 : error.code, op.name[6] - '0');
+    ExpectFailedInPdf(dir, status, short_write ? 61 : error.code, set);
   }
   EXPECT_EQ(failed, 40);
 }
