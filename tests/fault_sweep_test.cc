@@ -27,7 +27,6 @@ using quadsheets_test::FaultyHost;
 using quadsheets_test::Operation;
 using quadsheets_test::ReadDirectory;
 using quadsheets_test::ReadFile;
-using quadsheets_test::RecordingHost;
 using quadsheets_test::RunInChild;
 using quadsheets_test::TempDir;
 
@@ -36,13 +35,11 @@ class FaultSweepTest : public testing::Test {
   static void SetUpTestSuite() {
     scratch_ = new TempDir;
     good_dir_ = new TempDir;
-    std::string log = *scratch_ / "log";
-    RecordingHost recording(CurrentHostFiles(), log);
-    int status = RunInChild(good_dir_->path(), &recording, RunOptions(), *scratch_ / "out",
-                            *scratch_ / "err");
-    ASSERT_EQ(status, 0);
-    good_ = new std::map<std::string, std::string>(ReadDirectory(good_dir_->path()));
-    operations_ = new std::vector<Operation>(quadsheets_test::ReadOperations(log));
+    good_ = new std::map<std::string, std::string>;
+    operations_ = new std::vector<Operation>;
+    ASSERT_EQ(quadsheets_test::RecordRun(RunOptions(), good_dir_->path(), scratch_->path(), good_,
+                                         operations_),
+              0);
   }
   static void TearDownTestSuite() {
     delete operations_;

@@ -57,12 +57,17 @@ void RecordingHost::Log(const char* kind, const std::string& name) {
   std::fflush(log_);
 }
 
-std::vector<Operation> ReadOperations(const std::string& log) {
-  std::vector<Operation> operations;
+int RecordRun(const quadsheets::RunOptions& options, const std::string& dir,
+              const std::string& scratch, std::map<std::string, std::string>* files,
+              std::vector<Operation>* operations) {
+  std::string log = scratch + "/log";
+  RecordingHost recording(quadsheets::CurrentHostFiles(), log);
+  int status = RunInChild(dir, &recording, options, scratch + "/out", scratch + "/err");
+  *files = ReadDirectory(dir);
   std::istringstream lines(ReadFile(log));
   Operation op;
-  while (lines >> op.kind >> op.name >> op.random_state) operations.push_back(op);
-  return operations;
+  while (lines >> op.kind >> op.name >> op.random_state) operations->push_back(op);
+  return status;
 }
 
 int FaultyHost::Open(const char* name, int* handle) {

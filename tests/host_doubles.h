@@ -41,8 +41,12 @@ class RecordingHost : public quadsheets::HostFiles {
   std::map<int, std::string> names_;
 };
 
-// The operations a RecordingHost logged.
-std::vector<Operation> ReadOperations(const std::string& log);
+// Runs the whole generator with `options` in a child process in `dir` on a
+// RecordingHost, its log and output in `scratch`. Returns the exit status;
+// fills `files` with the files of `dir` and `operations` with the log.
+int RecordRun(const quadsheets::RunOptions& options, const std::string& dir,
+              const std::string& scratch, std::map<std::string, std::string>* files,
+              std::vector<Operation>* operations);
 
 // Fails operation number `fail_at` (counted from 1; removals are not
 // counted) with `host_error`, or, for a write with `short_write`, by

@@ -26,7 +26,6 @@ using quadsheets_test::FaultyHost;
 using quadsheets_test::Operation;
 using quadsheets_test::ReadDirectory;
 using quadsheets_test::ReadFile;
-using quadsheets_test::RecordingHost;
 using quadsheets_test::RunInChild;
 using quadsheets_test::TempDir;
 
@@ -39,13 +38,11 @@ class PdfFaultTest : public testing::Test {
     ASSERT_EQ(ResolvePdfPaper(options_), "");
     scratch_ = new TempDir;
     good_dir_ = new TempDir;
-    std::string log = *scratch_ / "log";
-    RecordingHost recording(CurrentHostFiles(), log);
-    ASSERT_EQ(RunInChild(good_dir_->path(), &recording, *options_, *scratch_ / "out",
-                         *scratch_ / "err"),
+    good_ = new std::map<std::string, std::string>;
+    operations_ = new std::vector<Operation>;
+    ASSERT_EQ(quadsheets_test::RecordRun(*options_, good_dir_->path(), scratch_->path(), good_,
+                                         operations_),
               0);
-    good_ = new std::map<std::string, std::string>(ReadDirectory(good_dir_->path()));
-    operations_ = new std::vector<Operation>(quadsheets_test::ReadOperations(log));
   }
   static void TearDownTestSuite() {
     delete operations_;
