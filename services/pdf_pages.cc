@@ -50,6 +50,8 @@ struct Symbol {
   void** slot;
 };
 
+// The slot is filled through a void**, the form POSIX gives for storing what
+// dlsym returns into a function pointer.
 template <typename Function>
 Symbol Entry(const char* name, Function& slot) {
   return {name, reinterpret_cast<void**>(&slot)};
