@@ -10,11 +10,14 @@
 #ifndef QUADSHEETS_GENERATOR_DRIVER_H_
 #define QUADSHEETS_GENERATOR_DRIVER_H_
 
+#include "generator/run_options.h"
+
 namespace quadsheets {
 
-// Starts the services and writes the 110 files. Does not return: the run
-// ends through EndRun (status 0) or a failure report (status 1).
-[[noreturn]] void RunWorksheets();
+// Starts the services, the pseudo-random source from `options.seed`, and
+// writes the 110 files. Does not return: the run ends through EndRun
+// (status 0) or a failure report (status 1).
+[[noreturn]] void RunWorksheets(const RunOptions& options);
 
 }  // namespace quadsheets
 

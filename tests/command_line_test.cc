@@ -48,7 +48,7 @@ TEST_P(CommandLineTest, HelpShowsUsageAndWritesNothing) {
   for (const char* option : {"--help", "-h"}) {
     ProcessResult result = RunProgram(kExecutable, {option}, dir_.path());
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_TRUE(result.out.starts_with("Usage: quadsheets [-C DIR]\n")) << result.out;
+    EXPECT_TRUE(result.out.starts_with("Usage: quadsheets [-C DIR] [--seed=N]\n")) << result.out;
     EXPECT_NE(result.out.find("replaced"), std::string::npos);
     EXPECT_EQ(result.err, "");
     ExpectNothingTouched();

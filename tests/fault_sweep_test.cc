@@ -112,7 +112,7 @@ int RunInChild(const std::string& dir, HostFiles* host, const std::string& out,
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     UseHostFiles(host);
-    RunWorksheets();
+    RunWorksheets(RunOptions());
   }
   int status = 0;
   waitpid(pid, &status, 0);

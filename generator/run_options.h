@@ -1,0 +1,25 @@
+// What a run is asked to do, decided by the command line and handed to the
+// run as one value. A default-constructed RunOptions is the run of the
+// program started with no arguments.
+
+#ifndef QUADSHEETS_GENERATOR_RUN_OPTIONS_H_
+#define QUADSHEETS_GENERATOR_RUN_OPTIONS_H_
+
+#include <cstdint>
+
+#include "services/random_source.h"
+
+namespace quadsheets {
+
+struct RunOptions {
+  // The starting state of the pseudo-random source. The default state gives
+  // the default collection; any other seed gives a collection of its own,
+  // whose sheets and keys name the seed in their headings.
+  std::uint32_t seed = kStartingRandomState;
+
+  bool IsDefaultCollection() const { return seed == kStartingRandomState; }
+};
+
+}  // namespace quadsheets
+
+#endif  // QUADSHEETS_GENERATOR_RUN_OPTIONS_H_
