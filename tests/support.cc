@@ -15,12 +15,30 @@
 
 namespace quadsheets_test {
 
-TempDir::TempDir() {
+namespace {
+
+std::string DiskTempBase() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/quadsheets-test-XXXXXX";
+  return base != nullptr && *base != '\0' ? base : "/tmp";
+}
+
+}  // namespace
+
+TempDir::TempDir() : TempDir(DiskTempBase()) {}
+
+TempDir::TempDir(const std::string& base) {
+  std::string pattern = base + "/quadsheets-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
+}
+
+std::string MemoryTempBase() {
+  const char kMemory[] = "/dev/shm";
+  std::error_code ignored;
+  if (std::filesystem::is_directory(kMemory, ignored) && access(kMemory, W_OK | X_OK) == 0) {
+    return kMemory;
+  }
+  return DiskTempBase();
 }
 
 TempDir::~TempDir() {
