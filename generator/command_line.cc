@@ -1,6 +1,9 @@
 #include "generator/command_line.h"
 
+#include <cstdint>
+#include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quadsheets {
@@ -8,15 +11,17 @@ namespace quadsheets {
 namespace {
 
 constexpr std::string_view kSeedOption = "--seed";
+constexpr std::uint64_t kLargestSeed = std::numeric_limits<std::uint32_t>::max();
 
-// `text` as a seed: decimal digits only, at most 4294967295.
+// `text` as a seed: decimal digits only (leading zeros too), at most
+// 4294967295.
 std::optional<std::uint32_t> SeedFrom(std::string_view text) {
   if (text.empty()) return std::nullopt;
   std::uint64_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > UINT32_MAX) return std::nullopt;
+    if (value > kLargestSeed) return std::nullopt;
   }
   return static_cast<std::uint32_t>(value);
 }
