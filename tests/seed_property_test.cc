@@ -25,9 +25,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support.h"
@@ -75,15 +75,27 @@ struct Equation {
   long a = 0, b = 0, c = 0;
 };
 
+// The label of problem n: its number, ".", spaces, its letter, "=" and
+// fourteen spaces, 20 characters.
+const std::string& Label(int n) {
+  static const std::vector<std::string> labels = [] {
+    std::vector<std::string> made;
+    for (int k = 1; k <= kProblems; ++k) {
+      std::string number = std::to_string(k) + ".";
+      made.push_back(number + std::string(4 - number.size(), ' ') + kLetters[k - 1] + "=" +
+                     std::string(14, ' '));
+    }
+    return made;
+  }();
+  return labels[static_cast<std::size_t>(n - 1)];
+}
+
 // Reads the problem line `line` of problem n, whose exponent line is
 // `exponent`, back into its equation. Fails the test on any text that is not
 // a label and an equation in the problem's letter with its squared term
 // under the "2".
-bool ParseProblem(int n, const std::string& exponent, const std::string& line, Equation* eq) {
-  std::string number = std::to_string(n) + ".";
-  std::string label = number + std::string(4 - number.size(), ' ') + kLetters[n - 1] + "=" +
-                      std::string(14, ' ');
-  EXPECT_EQ(line.substr(0, 20), label);
+bool ParseProblem(int n, std::string_view exponent, std::string_view line, Equation* eq) {
+  EXPECT_EQ(line.substr(0, 20), Label(n));
   std::size_t two = exponent.find('2');
   EXPECT_TRUE(two != std::string::npos && two >= 21 && two + 1 == exponent.size() &&
               exponent.find_first_not_of(' ') == two)
@@ -193,25 +205,33 @@ long RoundedHundredths(const Equation& eq, long d, int s, long* also, Counts* co
   return hundredths;
 }
 
-// A key field, "###.##  ", of a value in hundredths.
-std::string KeyField(long hundredths) {
-  long magnitude = std::labs(hundredths);
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%s%ld.%02ld", hundredths < 0 ? "-" : "", magnitude / 100,
-                magnitude % 100);
-  char field[16];
-  std::snprintf(field, sizeof field, "%6s  ", digits);
-  return field;
-}
+// A key field, "###.##  ", of a value in hundredths (|value| < 1000.00).
+struct KeyField {
+  explicit KeyField(long hundredths) {
+    long magnitude = std::labs(hundredths);
+    char* at = text + 5;  // filled from the last digit leftwards
+    *at-- = static_cast<char>('0' + magnitude % 10);
+    *at-- = static_cast<char>('0' + magnitude / 10 % 10);
+    *at-- = '.';
+    long whole = magnitude / 100;
+    do {
+      *at-- = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole > 0);
+    if (hundredths < 0) *at-- = '-';
+    while (at >= text) *at-- = ' ';
+  }
+  std::string_view view() const { return {text, 8}; }
+  char text[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+};
 
 std::string Padded(const std::string& text, std::size_t width) {
   return text + std::string(width - text.size(), ' ');
 }
 
 // Checks one problem of one sheet against its two key fields.
-void CheckProblem(int n, const std::string& exponent, const std::string& line,
-                  const std::string& first_field, const std::string& second_field,
-                  Counts* counts) {
+void CheckProblem(int n, std::string_view exponent, std::string_view line,
+                  std::string_view first_field, std::string_view second_field, Counts* counts) {
   Equation eq;
   if (!ParseProblem(n, exponent, line, &eq)) return;
   if (eq.a < 0) eq = {-eq.a, -eq.b, -eq.c};
@@ -221,10 +241,10 @@ void CheckProblem(int n, const std::string& exponent, const std::string& line,
   long also[2];
   long expected[2] = {RoundedHundredths(eq, d, -1, &also[0], counts),
                       RoundedHundredths(eq, d, +1, &also[1], counts)};
-  const std::string* fields[2] = {&first_field, &second_field};
+  const std::string_view fields[2] = {first_field, second_field};
   for (int row = 0; row < 2; ++row) {
-    if (*fields[row] == KeyField(also[row])) continue;
-    EXPECT_EQ(*fields[row], KeyField(expected[row]))
+    if (fields[row] == KeyField(also[row]).view()) continue;
+    EXPECT_EQ(fields[row], KeyField(expected[row]).view())
         << "key row " << row + 1 << " of problem " << n << ": " << line;
   }
 }
@@ -234,20 +254,28 @@ void CheckCollection(std::uint32_t seed, const std::map<std::string, std::string
                      Counts* counts) {
   const std::string note = seed == kDefaultSeed ? "" : "Seed " + std::to_string(seed);
   ASSERT_EQ(files.size(), 110u);
+  const std::string name_rule = Padded(note, 58) + std::string(20, '-');
+  // The file's lines, without their line ends (none when the file is not
+  // 61 lines and a form feed).
   auto lines_of = [&](const std::string& name) {
+    std::vector<std::string_view> lines;
     auto it = files.find(name);
     EXPECT_TRUE(it != files.end()) << "missing " << name;
-    if (it == files.end()) return std::vector<std::string>();
-    EXPECT_TRUE(it->second.ends_with("\r\n\f")) << name;
-    std::vector<std::string> lines = Lines(it->second);
+    if (it == files.end()) return lines;
+    std::string_view bytes = it->second;
+    EXPECT_TRUE(bytes.ends_with("\r\n\f")) << name;
+    for (std::size_t end; (end = bytes.find("\r\n")) != std::string_view::npos;) {
+      lines.push_back(bytes.substr(0, end));
+      EXPECT_LE(end, 80u) << name;
+      bytes.remove_prefix(end + 2);
+    }
     EXPECT_EQ(lines.size(), static_cast<std::size_t>(kLines)) << name;
-    for (const std::string& text : lines) EXPECT_LE(text.size(), 80u) << name;
-    if (lines.size() != kLines) lines.clear();
+    if (lines.size() != kLines || ::testing::Test::HasFailure()) lines.clear();
     return lines;
   };
   for (int set = 0; set < 10; ++set) {
     const std::string key_name = "ROOTWK" + std::to_string(set) + "X.KEY";
-    std::vector<std::string> key = lines_of(key_name);
+    std::vector<std::string_view> key = lines_of(key_name);
     if (key.empty()) return;
     SCOPED_TRACE(key_name);
     std::string range = "Answer Keys " + std::to_string(10 * set) + " - " +
@@ -258,14 +286,14 @@ void CheckCollection(std::uint32_t seed, const std::map<std::string, std::string
     for (int sheet = 0; sheet < 10; ++sheet) {
       const int number = 10 * set + sheet;
       const std::string sheet_name = "ROOTWK" + std::to_string(set) + std::to_string(sheet) + ".QIZ";
-      std::vector<std::string> lines = lines_of(sheet_name);
+      std::vector<std::string_view> lines = lines_of(sheet_name);
       if (lines.empty()) return;
       SCOPED_TRACE(sheet_name);
       EXPECT_EQ(key[5].substr(8 * sheet, 8), Padded(std::string(5 - std::to_string(number).size(), ' ') +
                                                         std::to_string(number), 8));
       EXPECT_EQ(lines[0], Padded(Padded("Math Quiz", 14) + "Unfactorable Quadratic Equations #" +
                                      std::to_string(number), 54) + "Name");
-      EXPECT_EQ(lines[1], Padded(note, 58) + std::string(20, '-'));
+      EXPECT_EQ(lines[1], name_rule);
       for (int n = 1; n <= kProblems; ++n) {
         EXPECT_EQ(lines[3 * n + 6], "        ---------");
         CheckProblem(n, lines[3 * n + 4], lines[3 * n + 5], key[3 * n + 5].substr(8 * sheet, 8),
@@ -293,8 +321,9 @@ TEST_P(SeedPropertyTest, EveryKeyValueIsTheRoundedRootOfItsSheetsEquation) {
     ProcessResult result = RunProgram(kExecutable, args, dir.path());
     ASSERT_EQ(result.exit_status, 0) << result.err;
     ASSERT_EQ(result.out + result.err, "");
+    // Each run replaces the files of the one before; a file it left alone
+    // would still name the earlier seed.
     std::map<std::string, std::string> files = ReadDirectory(dir.path());
-    for (const auto& [name, bytes] : files) std::filesystem::remove(dir / name);
     Counts before = counts;
     CheckCollection(seed, files, &counts);
     if (HasFailure()) return;
