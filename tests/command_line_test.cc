@@ -198,6 +198,8 @@ TEST(InstallTest, PutsTheProgramAndItsManPageInPlace) {
   std::string page = ReadFile(prefix / "share/man/man1/quadsheets.1");
   EXPECT_NE(page.find(".TH QUADSHEETS 1"), std::string::npos);
   EXPECT_NE(page.find("quadsheets " QUADSHEETS_VERSION), std::string::npos);
+  // The seed's entry among the options.
+  EXPECT_NE(page.find(".BI \\-\\-seed= n \"\\fR, \\fP\\-\\-seed \" n\n"), std::string::npos);
   for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "EXIT STATUS", "EXAMPLES"}) {
     EXPECT_NE(page.find(std::string(".SH ") + section + "\n"), std::string::npos) << section;
   }

@@ -11,8 +11,10 @@
 // sheet's text alone, and the rounding is decided by comparing whole
 // numbers. An irrational root can never be a half-hundredth; where one lies
 // so close to a half-hundredth that storing it in single precision could
-// carry it across, either neighbour is accepted, and such cases are counted
-// (none occurs in the default collection).
+// carry it across, either neighbour is accepted, and such cases are counted.
+// None occurs in any collection: of the roots of all the equations the forms
+// can pose, the nearest to a half-hundredth (1.0849980 of 9x^2 - 7x - 3 = 0,
+// 0.0000020 from 1.085) keeps 31 times that distance.
 //
 // The seeds are spread over the whole range by a Weyl sequence and include
 // 0, 1, 2^31, 2^32 - 1 (the default collection) and 2027; they are dealt to
@@ -25,6 +27,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
