@@ -9,7 +9,13 @@
 //   --pdf                               also write each set's PDF
 //   --paper=NAME, --paper NAME          the PDFs' paper (a4, letter, ...);
 //                                       only with --pdf
-// Anything else is a usage error.
+//   --seed=N, --seed N                  write the collection of seed N (a
+//                                       decimal whole number from 0 to
+//                                       4294967295) instead of the default
+//                                       one; 4294967295 is the default
+// Anything else is a usage error, and so is a seed that is not such a
+// number (a sign, hexadecimal, anything but decimal digits, an empty value,
+// a number above 4294967295) or a repeated --seed with a different value.
 
 #ifndef QUADSHEETS_GENERATOR_COMMAND_LINE_H_
 #define QUADSHEETS_GENERATOR_COMMAND_LINE_H_
@@ -25,7 +31,7 @@ struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kUsageError };
   Action action = Action::kRun;
   std::vector<std::string> directories;  // changed into in order, like make -C
-  RunOptions options;                    // for kRun
+  RunOptions options;                    // for kRun: what the run writes
   std::string error;                     // for kUsageError: one line, no newline
 };
 

@@ -15,10 +15,11 @@
 
 namespace quadsheets {
 
-// Starts the services and writes the 110 files, and the ten PDFs when
-// `options` asks for them. Does not return: the run ends through EndRun
-// (status 0) or a failure report (status 1). REQUIRES: with options.pdf,
-// ResolvePdfPaper has filled options.pdf_layout.
+// Starts the services, the pseudo-random source from `options.seed`, and
+// writes the 110 files, and the ten PDFs when `options` asks for them. Does
+// not return: the run ends through EndRun (status 0) or a failure report
+// (status 1). REQUIRES: with options.pdf, ResolvePdfPaper has filled
+// options.pdf_layout.
 [[noreturn]] void RunWorksheets(const RunOptions& options);
 
 }  // namespace quadsheets

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/layout.h"
 #include "generator/state.h"
 #include "services/channels.h"
 #include "services/paper.h"
@@ -45,6 +46,9 @@ void WriteSetPdf(int q, const RunOptions& options) {
   std::string first = std::to_string(q * kSheetsPerSet);
   std::string last = std::to_string(q * kSheetsPerSet + kSheetsPerSet - 1);
   std::string title = "Math Quiz, sheets " + first + " to " + last + " and their key";
+  // A seeded collection's title names its seed, as its pages do.
+  std::string collection = CollectionNote(options);
+  if (!collection.empty()) title += ", " + collection;
   WritePdf("ROOTWK" + std::to_string(q) + ".PDF", title, "quadsheets " QUADSHEETS_VERSION, pages,
            options.pdf_layout);
 }

@@ -13,8 +13,9 @@ void NoRoomLeft() { ReportFailure(kNoRoomForText); }
 
 }  // namespace
 
-void StartServices() {
+void StartServices(std::uint32_t random_state) {
   EstablishArithmetic();
+  RandomState = random_state;
   std::set_new_handler(NoRoomLeft);
 }
 

@@ -1,14 +1,20 @@
-// Starting the services: the arithmetic setting is established and a
-// failure to obtain memory for a text or a channel entry is made to end the
-// run with failure 14. Called once, before the generator's first statement.
-// The pseudo-random source needs no start: its state is fixed at load time.
+// Starting the services: the arithmetic setting is established, the
+// pseudo-random source is given its starting state, and a failure to obtain
+// memory for a text or a channel entry is made to end the run with failure
+// 14. Called once, before the generator's first statement.
 
 #ifndef QUADSHEETS_SERVICES_START_H_
 #define QUADSHEETS_SERVICES_START_H_
 
+#include <cstdint>
+
+#include "services/random_source.h"
+
 namespace quadsheets {
 
-void StartServices();
+// `random_state` is the starting state of the pseudo-random source:
+// kStartingRandomState for the default collection, or a seed.
+void StartServices(std::uint32_t random_state);
 
 }  // namespace quadsheets
 

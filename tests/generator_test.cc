@@ -129,6 +129,31 @@ TEST(DrawTest, WithAOneDrawBNeverRepeatsAndDrawCNeverYieldsOne) {
   }
 }
 
+// The longest runs of excluded values that the stream holds anywhere in its
+// cycle (generator/routines.h) end, and the draw after them stands.
+TEST(DrawTest, TheLongestRunsOfExcludedValuesEnd) {
+  struct Case {
+    void (*draw)();
+    float a, b;
+    std::uint32_t state_before;  // the run begins with the next state
+    int values;
+    float drawn;
+  };
+  const Case kCases[] = {
+      {DrawB, 7, 0, 0xD3CB57FDu, 12, 8},  // 11 values of 7 from state A43F2BF2
+      {DrawC, 2, 0, 0x53CB57FDu, 12, 3},  // 11 values of 2 from state 243F2BF2
+      {DrawC, 1, 2, 0x8418B9C0u, 19, 6},  // 18 values of 1 or 2 from state 2242A0C1
+  };
+  for (const Case& c : kCases) {
+    state.A = c.a;
+    state.B = c.b;
+    RandomState = c.state_before;
+    c.draw();
+    EXPECT_EQ(StepsBetween(c.state_before, RandomState), c.values);
+    EXPECT_EQ(c.draw == DrawB ? state.B : state.C, c.drawn);
+  }
+}
+
 TEST(LayoutTest, AnswerBlankWritesToSheetJOnly) {
   TempDir dir;
   InDirectory in_dir(dir.path());

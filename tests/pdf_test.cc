@@ -161,6 +161,17 @@ TEST_F(PdfTest, ElevenPagesOfThePaperWithTitleAndProducer) {
   }
 }
 
+// A seeded collection's PDFs name the seed in their titles, as its pages do,
+// so a printed key cannot be taken for another collection's.
+TEST(SeededPdfTest, TitleNamesTheSeed) {
+  TempDir dir;
+  ProcessResult result = RunProgram(kExecutable, {"--seed=2027", "--pdf", "--paper=a4"}, dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  ProcessResult info = Tool({"pdfinfo", SetPdf(3)}, dir.path());
+  ASSERT_EQ(info.exit_status, 0) << info.err;
+  EXPECT_EQ(Field(info.out, "Title"), "Math Quiz, sheets 30 to 39 and their key, Seed 2027");
+}
+
 TEST_F(PdfTest, EveryPageShowsItsFileAtItsLinesAndColumns) {
   for (const Paper* paper : {&kA4, &kLetter}) {
     for (int set : {0, 3, 9}) {

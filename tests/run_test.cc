@@ -235,5 +235,17 @@ TEST_F(RunTest, AFullDisk) {
   EXPECT_FALSE(written.count("ROOTWK80.QIZ"));
 }
 
+// A seeded run fails just as the default run does: through the failure
+// report, keeping whole the sets written before the failing one.
+TEST(SeededRunTest, AFullDisk) {
+  TempDir good, dir;
+  ProcessResult result = RunProgram(kExecutable, {"--seed=2027"}, good.path());
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  ASSERT_EQ(symlink("/dev/full", (dir / "ROOTWK7X.KEY").c_str()), 0);
+  result = RunProgram(kExecutable, {"--seed=2027"}, dir.path());
+  ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 61, 7,
+                  ReadDirectory(good.path()), {"ROOTWK7X.KEY"});
+}
+
 }  // namespace
 }  // namespace quadsheets_test

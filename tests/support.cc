@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,12 +16,30 @@
 
 namespace quadsheets_test {
 
-TempDir::TempDir() {
+namespace {
+
+std::string DiskTempBase() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/quadsheets-test-XXXXXX";
+  return base != nullptr && *base != '\0' ? base : "/tmp";
+}
+
+}  // namespace
+
+TempDir::TempDir() : TempDir(DiskTempBase()) {}
+
+TempDir::TempDir(const std::string& base) {
+  std::string pattern = base + "/quadsheets-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
+}
+
+std::string MemoryTempBase() {
+  const char kMemory[] = "/dev/shm";
+  std::error_code ignored;
+  if (std::filesystem::is_directory(kMemory, ignored) && access(kMemory, W_OK | X_OK) == 0) {
+    return kMemory;
+  }
+  return DiskTempBase();
 }
 
 TempDir::~TempDir() {
@@ -103,26 +122,29 @@ void ExpectFailedRun(const std::string& dir, int exit_status, const std::string&
 
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& dir) {
-  // Output goes to files, so neither stream can fill a pipe and block.
+  // Output goes to files, so neither stream can fill a pipe and block. The
+  // child is spawned rather than forked: a copy of a large test process (a
+  // sanitizer's, above all) costs more than many runs of the program.
   TempDir capture;
   std::string out_path = capture / "out", err_path = capture / "err";
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   ProcessResult result;
+  pid_t pid;
+  int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    result.exit_status = 127;
+    return result;
+  }
   int status = 0;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
