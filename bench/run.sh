@@ -8,7 +8,8 @@
 #   - the peak resident memory of a run (/usr/bin/time -v);
 #   - the Google Benchmark micro-benchmarks of the hot services;
 #   - a run with the software model of the extended format against a run
-#     with the native format.
+#     with the native format;
+#   - a run with --pdf against a plain run (bench/pdf.sh).
 #
 #   bash bench/run.sh            (ROUNDS=10 RUNS=40 by default)
 set -euo pipefail
@@ -75,3 +76,5 @@ ms = lambda xs: statistics.median(xs) * 1000
 print(f"native run: median {ms(native):.2f} ms; model run: median {ms(model):.2f} ms; "
       f"model/native = {ms(model)/ms(native):.2f}")
 PY
+
+bash bench/pdf.sh "$exe"

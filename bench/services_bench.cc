@@ -30,6 +30,12 @@ class DiscardingHost final : public HostFiles {
     return 0;
   }
   int Close(int) override { return 0; }
+  int CreateTemporary(const char* prefix, int* handle, std::string* name) override {
+    *name = prefix;
+    return Open(prefix, handle);
+  }
+  int Rename(const char*, const char*) override { return 0; }
+  int Remove(const char*) override { return 0; }
 
  private:
   int next_ = 3;

@@ -1,19 +1,50 @@
 #include "generator/command_line.h"
 
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "services/quoting.h"
 
 namespace quadsheets {
 
+namespace {
+
+constexpr std::string_view kSeedOption = "--seed";
+constexpr std::uint64_t kLargestSeed = std::numeric_limits<std::uint32_t>::max();
+
+// `text` as a seed: decimal digits only (leading zeros too), at most
+// 4294967295.
+std::optional<std::uint32_t> SeedFrom(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > kLargestSeed) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
+
 const char kUsage[] =
-    "Usage: quadsheets [-v] [-C DIR]\n"
+    "Usage: quadsheets [-v] [-C DIR] [--seed=N] [--pdf [--paper=NAME]]\n"
     "Writes 100 quiz sheets on quadratic equations (ROOTWK00.QIZ to ROOTWK99.QIZ)\n"
     "and their 10 answer keys (ROOTWK0X.KEY to ROOTWK9X.KEY) into the current\n"
     "directory, or into DIR. Existing files of those names are replaced. Every\n"
     "run writes the same bytes.\n"
     "\n"
     "  -C DIR, --directory=DIR  write the files into DIR, which must exist\n"
+    "      --pdf                also write ROOTWK0.PDF to ROOTWK9.PDF, each a set's\n"
+    "                           ten sheets and its key, one page each\n"
+    "      --paper=NAME         the PDFs' paper, such as a4 or letter (default: the\n"
+    "                           machine's paper, from PAPERSIZE or /etc/papersize)\n"
+    "      --seed=N             write the new collection of seed N (0 to\n"
+    "                           4294967295), the same bytes on every machine;\n"
+    "                           its headings name the seed\n"
     "  -v, --verbose            after a failure report, name the file and the reason\n"
     "  -h, --help               show this help and write nothing\n"
     "      --version            show the version and write nothing\n";
@@ -21,6 +52,8 @@ const char kUsage[] =
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   bool help = false, version = false;
+  std::optional<std::string> paper;
+  std::optional<std::uint32_t> seed;
   auto usage_error = [&line](std::string message) {
     line.action = CommandLine::Action::kUsageError;
     line.error = "quadsheets: " + message + "; try 'quadsheets --help'";
@@ -44,10 +77,41 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       line.directories.emplace_back(arg.substr(std::string_view("--directory=").size()));
     } else if (arg.starts_with("-C")) {
       line.directories.emplace_back(arg.substr(2));
+    } else if (arg == "--pdf") {
+      line.options.pdf = true;
+    } else if (arg == "--paper") {
+      if (i + 1 == argc) return usage_error("option '--paper' needs a paper name");
+      paper = argv[++i];
+    } else if (arg.starts_with("--paper=")) {
+      paper = arg.substr(std::string_view("--paper=").size());
+    } else if (arg == kSeedOption || arg.starts_with("--seed=")) {
+      std::string_view text;
+      if (arg == kSeedOption) {
+        if (i + 1 == argc) return usage_error("option '--seed' needs a number");
+        text = argv[++i];
+      } else {
+        text = arg.substr(kSeedOption.size() + 1);
+      }
+      std::optional<std::uint32_t> value = SeedFrom(text);
+      if (!value) {
+        return usage_error("the seed " + Quote(text) +
+                           " is not a decimal whole number from 0 to 4294967295");
+      }
+      if (seed && *seed != *value) {
+        return usage_error("two different seeds, " + std::to_string(*seed) + " and " +
+                           std::to_string(*value));
+      }
+      seed = value;
     } else {
       return usage_error("unrecognized argument " + Quote(arg));
     }
   }
+  if (paper.has_value()) {
+    if (paper->empty()) return usage_error("option '--paper' needs a paper name");
+    if (!line.options.pdf) return usage_error("option '--paper' goes with '--pdf'");
+    line.options.paper = *paper;
+  }
+  if (seed) line.options.seed = *seed;
   if (help) {
     line.action = CommandLine::Action::kHelp;
   } else if (version) {

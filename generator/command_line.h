@@ -6,12 +6,21 @@
 //                                       write into DIR instead (DIR must be
 //                                       an existing directory; it is never
 //                                       created)
+//   --pdf                               also write each set's PDF
+//   --paper=NAME, --paper NAME          the PDFs' paper (a4, letter, ...);
+//                                       only with --pdf
+//   --seed=N, --seed N                  write the collection of seed N (a
+//                                       decimal whole number from 0 to
+//                                       4294967295) instead of the default
+//                                       one; 4294967295 is the default
 //   -v, --verbose                       a failure report adds a line that
 //                                       names the file and the reason
 //   --                                  the end of the options; nothing may
 //                                       follow it
-// Anything else is a usage error. A message that echoes an argument quotes
-// it (services/quoting.h).
+// Anything else is a usage error, and so is a seed that is not such a
+// number (a sign, hexadecimal, anything but decimal digits, an empty value,
+// a number above 4294967295) or a repeated --seed with a different value.
+// A message that echoes an argument quotes it (services/quoting.h).
 
 #ifndef QUADSHEETS_GENERATOR_COMMAND_LINE_H_
 #define QUADSHEETS_GENERATOR_COMMAND_LINE_H_
@@ -27,7 +36,7 @@ struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kUsageError };
   Action action = Action::kRun;
   std::vector<std::string> directories;  // changed into in order, like make -C
-  RunOptions options;
+  RunOptions options;                    // for kRun: what the run writes
   std::string error;                     // for kUsageError: one line, no newline
 };
 

@@ -5,6 +5,7 @@
 #include "generator/catalogue.h"
 #include "generator/layout.h"
 #include "generator/routines.h"
+#include "generator/set_pdf.h"
 #include "generator/state.h"
 #include "services/arithmetic.h"
 #include "services/channels.h"
@@ -19,27 +20,30 @@ constexpr std::int16_t kRecordLength = 128;
 
 }  // namespace
 
-void RunWorksheets() {
-  StartServices();
+void RunWorksheets(const RunOptions& options) {
+  StartServices(options.seed);
+  KeepClosedTexts(options.pdf);
+  const std::string collection = CollectionNote(options);
   NextRandom();
   NextRandom();
-  CountFrom(state.q, 0, 9, [] {
+  CountFrom(state.q, 0, 9, [&options, &collection] {
     float discard = 0;
     CountFrom(discard, 1, state.q, [] { NextRandom(); });
     state.KeyFormat = kKeyPicture;
     OpenOutput("ROOTWK" + NumText(state.q) + "X.KEY", kKeyChannel, kRecordLength);
-    WriteKeyHeader();
-    CountFrom(state.j, 1, 10, [] {
+    WriteKeyHeader(collection);
+    CountFrom(state.j, 1, 10, [&collection] {
       std::string name = "ROOTWK" + NumText(state.q) +
                          NumText(Narrow(Widen(state.j) - Extended(1))) + ".QIZ";
       OpenOutput(name, SheetChannel(), kRecordLength);
-      WriteSheetHeader();
+      WriteSheetHeader(collection);
     });
     for (int n = 1; n <= kProblemCount; ++n) {
       RunProblemBlock(kProblemCatalogue[n - 1], n == kProblemCount);
     }
     WriteText(kKeyChannel, CharText(kFormFeed));
     CloseAll();
+    if (options.pdf) WriteSetPdf(static_cast<int>(state.q), options);
   });
   EndRun();
 }

@@ -5,16 +5,22 @@
 // then for set q: q more are discarded, the key is opened and its header
 // written, the sheets are opened one by one with their headers, the eighteen
 // problem blocks run in number order, the key gets its form feed and one
-// CloseAll closes the set. EndRun ends the process after set 9.
+// CloseAll closes the set; with --pdf, the set's PDF is then made from the
+// eleven closed texts. EndRun ends the process after set 9.
 
 #ifndef QUADSHEETS_GENERATOR_DRIVER_H_
 #define QUADSHEETS_GENERATOR_DRIVER_H_
 
+#include "generator/run_options.h"
+
 namespace quadsheets {
 
-// Starts the services and writes the 110 files. Does not return: the run
-// ends through EndRun (status 0) or a failure report (status 1).
-[[noreturn]] void RunWorksheets();
+// Starts the services, the pseudo-random source from `options.seed`, and
+// writes the 110 files, and the ten PDFs when `options` asks for them. Does
+// not return: the run ends through EndRun (status 0) or a failure report
+// (status 1). REQUIRES: with options.pdf, ResolvePdfPaper has filled
+// options.pdf_layout.
+[[noreturn]] void RunWorksheets(const RunOptions& options);
 
 }  // namespace quadsheets
 

@@ -27,7 +27,12 @@ Extended SheetNumber(Extended offset) { return Extended(10) * Widen(state.q) + o
 
 }  // namespace
 
-void WriteKeyHeader() {
+std::string CollectionNote(const RunOptions& options) {
+  if (options.IsDefaultCollection()) return "";
+  return "Seed " + std::to_string(options.seed);
+}
+
+void WriteKeyHeader(std::string_view collection) {
   CountFrom(state.k, 1, 3, [] { EmptyLine(kKeyChannel); });
   WriteText(kKeyChannel, "Math Quiz");
   MoveToColumn(kKeyChannel, 18);
@@ -38,7 +43,8 @@ void WriteKeyHeader() {
   WriteText(kKeyChannel, "-");
   WriteValue(kKeyChannel, SheetNumber(Extended(9)));
   EndLine(kKeyChannel);
-  EmptyLine(kKeyChannel);
+  WriteText(kKeyChannel, collection);
+  EndLine(kKeyChannel);
   CountFrom(state.k, 0, 9, [] {
     WritePicture(kKeyChannel, kSheetNumberPicture, SheetNumber(Widen(state.k)));
   });
@@ -48,7 +54,7 @@ void WriteKeyHeader() {
   EmptyLine(kKeyChannel);
 }
 
-void WriteSheetHeader() {
+void WriteSheetHeader(std::string_view collection) {
   std::int16_t channel = SheetChannel();
   WriteText(channel, "Math Quiz");
   MoveToColumn(channel, 15);
@@ -57,6 +63,8 @@ void WriteSheetHeader() {
   MoveToColumn(channel, 55);
   WriteText(channel, "Name");
   EndLine(channel);
+  // The default run makes no call here, so its failure locations stay too.
+  if (!collection.empty()) WriteText(channel, collection);
   MoveToColumn(channel, 59);
   WriteText(channel, RepeatChar(kNameRuleLength, kHyphen));
   EndLine(channel);

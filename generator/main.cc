@@ -1,5 +1,6 @@
-// quadsheets: writes the 100 quiz sheets and 10 answer keys of the run into
-// the current directory, or into the directory given with -C.
+// quadsheets: writes the 100 quiz sheets and 10 answer keys of the run (and,
+// with --pdf, each set's PDF) into the current directory, or into the
+// directory given with -C.
 
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 
 #include "generator/command_line.h"
 #include "generator/driver.h"
+#include "generator/set_pdf.h"
 #include "services/failure.h"
 #include "services/quoting.h"
 
@@ -39,6 +41,14 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kRun:
       break;
   }
+  // The paper is settled before any file is touched.
+  if (line.options.pdf) {
+    std::string refusal = quadsheets::ResolvePdfPaper(&line.options);
+    if (!refusal.empty()) {
+      std::fprintf(stderr, "%s\n", refusal.c_str());
+      return 2;
+    }
+  }
   // The run works in DIR itself, so the files' names are upper-cased but
   // DIR's path never is.
   for (const std::string& directory : line.directories) {
@@ -49,5 +59,5 @@ int main(int argc, char** argv) {
     }
   }
   quadsheets::SetVerboseReport(line.options.verbose);
-  quadsheets::RunWorksheets();
+  quadsheets::RunWorksheets(line.options);
 }

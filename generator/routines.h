@@ -13,6 +13,26 @@
 //
 // Each attempt of a draw takes exactly one value of the stream, so every
 // repetition shifts all later draws of the run.
+//
+// Every draw ends, from every starting state of the stream. DrawB repeats
+// while the top three bits of the state give the one value A; DrawC while
+// its value is one of at most two (A and B). The stream runs through all
+// 2^32 states in one cycle (services/random_source.h), so a repetition can
+// only last as long as the longest run of consecutive states whose values
+// stay within the excluded set. Counted once over the whole cycle (the
+// draw_runs_test of the sweep, QUADSHEETS_SEED_SWEEP): at most 11 states in
+// a row give one value of the top three bits (from state A43F2BF2), at most
+// 11 one value of C (from 243F2BF2) and at most 18 only two values of C
+// (1 and 2, from 2242A0C1). So DrawB takes at most 12 values and DrawC at
+// most 19, whatever the seed.
+//
+// Nor can a seed bring a numeric fault. Whatever the stream gives, A is 2 to
+// 9, B is 2 to 9 other than A and C is 1 to 9 other than A and B, and every
+// form sets each coefficient it uses anew on each sheet; every combination
+// of these values gives every form a non-zero squared term and a
+// discriminant of at least 4, and key values that fit their field (checked
+// draw by draw in generator_test). File names, channels and loop counts do
+// not depend on the stream at all.
 
 #ifndef QUADSHEETS_GENERATOR_ROUTINES_H_
 #define QUADSHEETS_GENERATOR_ROUTINES_H_

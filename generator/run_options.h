@@ -1,14 +1,34 @@
-// The options of a run, as the command line gives them: one value that
-// travels from main to the run.
+// What a run is asked to do, decided by the command line and handed to the
+// run as one value. A default-constructed RunOptions is the run of the
+// program started with no arguments: the default collection's 110 text files
+// and nothing else.
 
 #ifndef QUADSHEETS_GENERATOR_RUN_OPTIONS_H_
 #define QUADSHEETS_GENERATOR_RUN_OPTIONS_H_
 
+#include <cstdint>
+#include <string>
+
+#include "services/pdf_pages.h"
+#include "services/random_source.h"
+
 namespace quadsheets {
 
 struct RunOptions {
-  // A failure report adds a line naming the file and the host's reason.
+  // The starting state of the pseudo-random source. The default state gives
+  // the default collection; any other seed gives a collection of its own,
+  // whose sheets and keys name the seed in their headings.
+  std::uint32_t seed = kStartingRandomState;
+  // --pdf: also write each set's PDF, ROOTWK0.PDF to ROOTWK9.PDF.
+  bool pdf = false;
+  // --paper: the paper's name; empty for the machine's default paper.
+  std::string paper;
+  // The pages of the PDFs, resolved from the paper before the run starts.
+  PdfLayout pdf_layout;
+  // -v: a failure report adds a line naming the file and the host's reason.
   bool verbose = false;
+
+  bool IsDefaultCollection() const { return seed == kStartingRandomState; }
 };
 
 }  // namespace quadsheets

@@ -21,6 +21,9 @@ constexpr std::size_t kPendingLimit = 64 * 1024;
 constexpr std::uint16_t kColumnLimit = std::numeric_limits<std::uint16_t>::max();
 
 ChannelList channels;
+bool keep_closed_texts = false;
+// The texts of the files the last CloseAll closed, by channel.
+std::vector<std::pair<std::int16_t, std::string>> closed_texts;
 // The entry found last; writes come in runs to one channel. Reset whenever
 // the list changes.
 ChannelEntry* last_found = nullptr;
@@ -58,6 +61,7 @@ FailureCode Flush(ChannelEntry& entry) {
     } else if (written < size) {
       code = kShortWrite;
     }
+    if (keep_closed_texts) entry.kept.append(data, size);
     if (code != 0) NoteHostFailure("write", entry.name, error);
   }
   entry.pending.clear();
@@ -116,7 +120,7 @@ void OpenOutput(std::string_view name, std::int16_t channel, std::int16_t /*reco
     NoteHostFailure("create", file_name, error);
     ReportFailure(FailureCodeForHostError(error));
   }
-  ChannelEntry entry{channel, file, 0, std::string(), std::move(file_name)};
+  ChannelEntry entry{channel, file, 0, std::string(), std::string(), std::move(file_name)};
   entry.pending.reserve(4096);
   channels.insert(channels.begin(), std::move(entry));
   last_found = nullptr;
@@ -152,13 +156,25 @@ void MoveToColumn(std::int16_t channel, std::int16_t n) {
 
 void CloseAll() {
   CountServiceCall();
+  closed_texts.clear();
   while (!channels.empty()) {
     ChannelEntry entry = std::move(channels.front());
     channels.erase(channels.begin());
     last_found = nullptr;
     FailureCode code = CloseEntry(entry);
     if (code != 0) ReportFailure(code);
+    if (keep_closed_texts) closed_texts.emplace_back(entry.number, std::move(entry.kept));
   }
+}
+
+void KeepClosedTexts(bool keep) { keep_closed_texts = keep; }
+
+const std::string& ClosedText(std::int16_t channel) {
+  static const std::string kNone;
+  for (const auto& [number, text] : closed_texts) {
+    if (number == channel) return text;
+  }
+  return kNone;
 }
 
 void EndRun() {

@@ -30,6 +30,7 @@ struct ChannelEntry {
   // a line longer than that still counts as past every column.
   std::uint16_t column;
   std::string pending;  // bytes not yet handed to the host
+  std::string kept;     // bytes handed over, while closed texts are kept
   std::string name;     // the file's name, as the host knows it
 };
 
@@ -53,6 +54,16 @@ void MoveToColumn(std::int16_t channel, std::int16_t n);
 
 // Hands every channel's bytes to the host and closes it, newest first.
 void CloseAll();
+
+// While on, each channel keeps a copy of the bytes it hands to the host, and
+// CloseAll leaves the whole text of every file it closed for ClosedText, so
+// that a set's finished texts can be used again once its files are closed.
+// REQUIRES: no channel is open.
+void KeepClosedTexts(bool keep);
+
+// The whole text of the file that the last CloseAll closed on `channel`;
+// empty when it closed none there or texts are not kept.
+const std::string& ClosedText(std::int16_t channel);
 
 // Closes every open channel as CloseAll does and ends the process with
 // exit status 0.

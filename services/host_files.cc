@@ -1,6 +1,7 @@
 #include "services/host_files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -57,6 +58,34 @@ class RealHostFiles final : public HostFiles {
     if (::close(handle) == 0 || errno == EINTR) return 0;
     return errno;
   }
+
+  int CreateTemporary(const char* prefix, int* handle, std::string* name) override {
+    // O_EXCL: a name that exists already, even as a link, is never opened.
+    for (unsigned attempt = 0;; ++attempt) {
+      std::string candidate = std::string(prefix) + "." + std::to_string(::getpid()) + "." +
+                              std::to_string(attempt) + ".tmp";
+      int fd;
+      do {
+        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+      } while (fd < 0 && errno == EINTR);
+      if (fd >= 0) {
+        *handle = fd;
+        *name = std::move(candidate);
+        return 0;
+      }
+      if (errno != EEXIST || attempt == kTemporaryAttempts) return errno;
+    }
+  }
+
+  int Rename(const char* from, const char* to) override {
+    return std::rename(from, to) == 0 ? 0 : errno;
+  }
+
+  int Remove(const char* name) override { return ::unlink(name) == 0 ? 0 : errno; }
+
+ private:
+  // Names left by earlier runs of the same process number are passed over.
+  static constexpr unsigned kTemporaryAttempts = 100;
 };
 
 RealHostFiles real_host;

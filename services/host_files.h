@@ -1,6 +1,7 @@
-// The seam between the output channels and the host's file system: the three
-// file operations the channels need, behind one small interface, so that a
-// test can put a host in their place that fails any chosen operation.
+// The seam between the output services and the host's file system: the file
+// operations the channels and the PDF writer need, behind one small
+// interface, so that a test can put a host in their place that fails any
+// chosen operation.
 //
 // Every operation returns 0 on success or the host's error number (an errno
 // value) on failure. The real host is the process's file system, with names
@@ -10,6 +11,7 @@
 #define QUADSHEETS_SERVICES_HOST_FILES_H_
 
 #include <cstddef>
+#include <string>
 
 namespace quadsheets {
 
@@ -29,6 +31,18 @@ class HostFiles {
 
   // Releases the handle, also when it reports an error.
   virtual int Close(int handle) = 0;
+
+  // Creates a new, empty plain file for writing whose name starts with
+  // `prefix` and is used by no other file; stores its handle and its name.
+  // Never opens or replaces an existing file.
+  virtual int CreateTemporary(const char* prefix, int* handle, std::string* name) = 0;
+
+  // Gives the file `from` the name `to` in one step, replacing a plain file
+  // of that name.
+  virtual int Rename(const char* from, const char* to) = 0;
+
+  // Removes the file `name`.
+  virtual int Remove(const char* name) = 0;
 };
 
 // The host in use: the real file system unless a test has put another in

@@ -4,8 +4,16 @@
 //   r           <- (RandomState >> 1) * 2^-31, exact in the working format
 //
 // so 0 <= r <= 1 - 2^-31, and the lowest bit of the state never reaches r.
-// The state starts at FFFFFFFF (hexadecimal) in every run and is advanced
-// only by NextRandom, so every run draws the same sequence.
+// The state starts at FFFFFFFF (hexadecimal), or at the seed a run is given
+// (StartServices), and is advanced only by NextRandom, so every run from the
+// same starting state draws the same sequence.
+//
+// The stream has the full period 2^32 from every starting state: the
+// increment 1 is odd and the multiplier minus 1 (134775812 = 4 x 33693953)
+// is a multiple of 4, which for a modulus 2^32 is all that a full period of
+// a linear congruential generator needs. So the states form one cycle
+// through all 2^32 values, and every value of the top bits turns up within
+// every 2^32 consecutive draws; generator/routines.h gives the tight bound.
 
 #ifndef QUADSHEETS_SERVICES_RANDOM_SOURCE_H_
 #define QUADSHEETS_SERVICES_RANDOM_SOURCE_H_

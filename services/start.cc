@@ -48,10 +48,11 @@ void IgnoreWriteSignals() {
 
 }  // namespace
 
-void StartServices() {
+void StartServices(std::uint32_t random_state) {
   IgnoreWriteSignals();
   FillStandardDescriptors();
   EstablishArithmetic();
+  RandomState = random_state;
   std::set_new_handler(NoRoomLeft);
 }
 

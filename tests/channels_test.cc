@@ -33,6 +33,25 @@ std::string Report(int code) {
   return "^Error " + std::to_string(code) + " at pgm-ctr: [1-9][0-9]*\n$";
 }
 
+// Passes every operation to the real host; a test overrides those it
+// watches or fails.
+class PassThroughHost : public HostFiles {
+ public:
+  int Open(const char* name, int* handle) override { return real_.Open(name, handle); }
+  int Write(int handle, const char* data, std::size_t size, std::size_t* written) override {
+    return real_.Write(handle, data, size, written);
+  }
+  int Close(int handle) override { return real_.Close(handle); }
+  int CreateTemporary(const char* prefix, int* handle, std::string* name) override {
+    return real_.CreateTemporary(prefix, handle, name);
+  }
+  int Rename(const char* from, const char* to) override { return real_.Rename(from, to); }
+  int Remove(const char* name) override { return real_.Remove(name); }
+
+ protected:
+  HostFiles& real_ = CurrentHostFiles();
+};
+
 class ChannelsTest : public testing::Test {
  protected:
   TempDir dir_;
@@ -144,6 +163,31 @@ TEST_F(ChannelsTest, ManyBytesReachTheFileWhole) {
   EXPECT_EQ(ReadFile(dir_ / "BIG"), expected);
 }
 
+TEST_F(ChannelsTest, ClosedTextsAreKeptOnlyWhenAskedAndOnlyFromTheLastCloseAll) {
+  // The key's text spans more than one hand-over to the host.
+  KeepClosedTexts(true);
+  OpenOutput("KEY", 12, 128);
+  OpenOutput("SHEET", 1, 128);
+  WriteText(12, std::string(70000, 'k'));
+  MoveToColumn(12, 3);
+  WriteText(1, "sheet");
+  CloseAll();
+  EXPECT_EQ(ClosedText(12), ReadFile(dir_ / "KEY"));
+  EXPECT_EQ(ClosedText(12).size(), 70004u);
+  EXPECT_EQ(ClosedText(1), "sheet");
+  EXPECT_EQ(ClosedText(2), "");
+  OpenOutput("NEXT", 2, 128);
+  WriteText(2, "next");
+  CloseAll();
+  EXPECT_EQ(ClosedText(2), "next");
+  EXPECT_EQ(ClosedText(12), "");
+  KeepClosedTexts(false);
+  OpenOutput("PLAIN", 3, 128);
+  WriteText(3, "plain");
+  CloseAll();
+  EXPECT_EQ(ClosedText(3), "");
+}
+
 TEST_F(ChannelsTest, CharTextAndRepeatChar) {
   EXPECT_EQ(CharText(12), "\f");
   EXPECT_EQ(CharText(0), std::string(1, '\0'));
@@ -251,19 +295,15 @@ TEST_F(ChannelsTest, AFifoWithAReaderTakesEveryByte) {
 // A verbose report names the failure that ended the run, not a failure of
 // closing the channels after it.
 TEST_F(ChannelsTest, AVerboseReportNamesTheFirstFailure) {
-  class FailingHost : public HostFiles {
+  class FailingHost : public PassThroughHost {
    public:
     int Open(const char* name, int* handle) override {
       return std::string_view(name) == "BAD" ? EACCES : real_.Open(name, handle);
-    }
-    int Write(int handle, const char* data, std::size_t size, std::size_t* written) override {
-      return real_.Write(handle, data, size, written);
     }
     int Close(int handle) override {
       real_.Close(handle);
       return EIO;
     }
-    HostFiles& real_ = CurrentHostFiles();
   };
   EXPECT_EXIT(
       {
@@ -280,21 +320,17 @@ TEST_F(ChannelsTest, AVerboseReportNamesTheFirstFailure) {
 
 // CloseAll hands over and closes the newest channel first, the oldest last.
 TEST_F(ChannelsTest, CloseAllClosesNewestFirst) {
-  class ClosingLog : public HostFiles {
+  class ClosingLog : public PassThroughHost {
    public:
     int Open(const char* name, int* handle) override {
       int error = real_.Open(name, handle);
       names_[*handle] = name;
       return error;
     }
-    int Write(int handle, const char* data, std::size_t size, std::size_t* written) override {
-      return real_.Write(handle, data, size, written);
-    }
     int Close(int handle) override {
       closed_ += names_[handle] + " ";
       return real_.Close(handle);
     }
-    HostFiles& real_ = CurrentHostFiles();
     std::map<int, std::string> names_;
     std::string closed_;
   } log;
@@ -305,6 +341,30 @@ TEST_F(ChannelsTest, CloseAllClosesNewestFirst) {
   CloseAll();
   UseHostFiles(nullptr);
   EXPECT_EQ(log.closed_, "N3 N2 N1 N12 ");
+}
+
+TEST_F(ChannelsTest, TemporaryFilesNeverOpenAnExistingNameAndRenameIntoPlace) {
+  // A link planted where the next temporary name would be is passed over,
+  // and its target is left alone.
+  HostFiles& host = CurrentHostFiles();
+  std::string planted = "SET.PDF." + std::to_string(getpid()) + ".0.tmp";
+  WriteFile(dir_ / "TARGET", "keep");
+  ASSERT_EQ(symlink("TARGET", (dir_ / planted).c_str()), 0);
+  int file = -1;
+  std::string name;
+  ASSERT_EQ(host.CreateTemporary("SET.PDF", &file, &name), 0);
+  EXPECT_NE(name, planted);
+  EXPECT_TRUE(name.starts_with("SET.PDF.")) << name;
+  std::size_t written = 0;
+  ASSERT_EQ(host.Write(file, "pdf", 3, &written), 0);
+  ASSERT_EQ(host.Close(file), 0);
+  EXPECT_EQ(ReadFile(dir_ / "TARGET"), "keep");
+  WriteFile(dir_ / "SET.PDF", "old");
+  ASSERT_EQ(host.Rename(name.c_str(), "SET.PDF"), 0);
+  EXPECT_EQ(ReadFile(dir_ / "SET.PDF"), "pdf");
+  EXPECT_EQ(host.Rename(name.c_str(), "SET.PDF"), ENOENT);
+  EXPECT_EQ(host.Remove("SET.PDF"), 0);
+  EXPECT_EQ(host.Remove("SET.PDF"), ENOENT);
 }
 
 TEST(HostErrorsTest, MapsHostErrorsOntoFailureCodes) {

@@ -16,6 +16,8 @@ namespace {
 
 const char kExecutable[] = QUADSHEETS_EXECUTABLE;
 const std::string kManifest = std::string(QUADSHEETS_SOURCE_DIR) + "/tests/golden/ROOTWK.sha256";
+const std::string kSeedManifest =
+    std::string(QUADSHEETS_SOURCE_DIR) + "/tests/golden/ROOTWK-seed2027.sha256";
 
 struct Snapshot {
   std::map<std::string, std::string> files;
@@ -49,7 +51,9 @@ TEST_P(CommandLineTest, HelpShowsUsageAndWritesNothing) {
   for (const char* option : {"--help", "-h"}) {
     ProcessResult result = RunProgram(kExecutable, {option}, dir_.path());
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_TRUE(result.out.starts_with("Usage: quadsheets [-v] [-C DIR]\n")) << result.out;
+    EXPECT_TRUE(result.out.starts_with(
+        "Usage: quadsheets [-v] [-C DIR] [--seed=N] [--pdf [--paper=NAME]]\n"))
+        << result.out;
     EXPECT_NE(result.out.find("replaced"), std::string::npos);
     EXPECT_EQ(result.err, "");
     ExpectNothingTouched();
@@ -67,7 +71,8 @@ TEST_P(CommandLineTest, VersionShowsNameAndVersion) {
 TEST_P(CommandLineTest, AnyOtherArgumentIsAUsageError) {
   const std::vector<std::vector<std::string>> kLines = {
       {"--halp"}, {"x"}, {"-x"}, {"--help", "extra"}, {"-C"}, {"--directory"},
-      {"--", "x"}, {"--", "--help"}, {"-v", "--", "-C", "."}};
+      {"--", "x"}, {"--", "--help"}, {"-v", "--", "-C", "."},
+      {"--pdf", "--paper"}, {"--pdf", "--paper="}, {"--paper=a4"}, {"--pdfs"}};
   for (const auto& args : kLines) {
     ProcessResult result = RunProgram(kExecutable, args, dir_.path());
     EXPECT_EQ(result.exit_status, 2) << args[0];
@@ -130,6 +135,42 @@ TEST_P(CommandLineTest, DirectoryThatIsMissingOrNotADirectory) {
   }
 }
 
+TEST_P(CommandLineTest, SeedThatIsNotADecimalNumberInRangeIsRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  auto not_a_seed = [](const std::string& text) {
+    return "quadsheets: the seed '" + text +
+           "' is not a decimal whole number from 0 to 4294967295; try 'quadsheets --help'\n";
+  };
+  const Case kCases[] = {
+      {{"--seed=-1"}, not_a_seed("-1")},
+      {{"--seed", "-5"}, not_a_seed("-5")},
+      {{"--seed=4294967296"}, not_a_seed("4294967296")},
+      {{"--seed", "18446744073709551617"}, not_a_seed("18446744073709551617")},
+      {{"--seed=0x10"}, not_a_seed("0x10")},
+      {{"--seed=12a"}, not_a_seed("12a")},
+      {{"--seed=+12"}, not_a_seed("+12")},
+      {{"--seed= 12"}, not_a_seed(" 12")},
+      {{"--seed=1e3"}, not_a_seed("1e3")},
+      {{"--seed="}, not_a_seed("")},
+      {{"-C", ".", "--seed", ""}, not_a_seed("")},
+      {{"--seed"}, "quadsheets: option '--seed' needs a number; try 'quadsheets --help'\n"},
+      {{"--seed=1", "-C", ".", "--seed", "2"},
+       "quadsheets: two different seeds, 1 and 2; try 'quadsheets --help'\n"},
+      {{"--seed=2027", "--seed=4294967295"},
+       "quadsheets: two different seeds, 2027 and 4294967295; try 'quadsheets --help'\n"},
+  };
+  for (const Case& c : kCases) {
+    ProcessResult result = RunProgram(kExecutable, c.args, dir_.path());
+    EXPECT_EQ(result.exit_status, 2) << c.message;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.message);
+    ExpectNothingTouched();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EmptyAndWithAnOldSheet, CommandLineTest, testing::Bool());
 
 TEST(DirectoryOptionTest, WritesTheGoldenFilesIntoTheDirectoryAsNamed) {
@@ -152,6 +193,31 @@ TEST(DirectoryOptionTest, WritesTheGoldenFilesIntoTheDirectoryAsNamed) {
   }
 }
 
+// The default seed is the default collection, byte for byte; another seed
+// writes its own collection, the same in every build, however it is spelt.
+TEST(SeedOptionTest, EachSeedWritesTheFilesOfItsManifest) {
+  struct Case {
+    std::vector<std::string> args;
+    const std::string& manifest;
+  };
+  const Case kCases[] = {
+      {{"--seed=4294967295"}, kManifest},
+      {{"--seed", "4294967295", "--seed=04294967295"}, kManifest},
+      {{"--seed", "2027"}, kSeedManifest},
+      {{"--seed=2027", "-C", ".", "--seed=002027"}, kSeedManifest},
+  };
+  for (const Case& c : kCases) {
+    TempDir dir;
+    ProcessResult result = RunProgram(kExecutable, c.args, dir.path());
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+    EXPECT_EQ(ReadDirectory(dir.path()).size(), 110u);
+    ProcessResult check = RunProgram(
+        "/usr/bin/env", {"sha256sum", "--check", "--strict", "--quiet", c.manifest}, dir.path());
+    EXPECT_EQ(check.exit_status, 0) << c.args[0] << "\n" << check.out << check.err;
+  }
+}
+
 TEST(InstallTest, PutsTheProgramAndItsManPageInPlace) {
   TempDir prefix;
   ProcessResult install = RunProgram(
@@ -165,6 +231,8 @@ TEST(InstallTest, PutsTheProgramAndItsManPageInPlace) {
   std::string page = ReadFile(prefix / "share/man/man1/quadsheets.1");
   EXPECT_NE(page.find(".TH QUADSHEETS 1"), std::string::npos);
   EXPECT_NE(page.find("quadsheets " QUADSHEETS_VERSION), std::string::npos);
+  // The seed's entry among the options.
+  EXPECT_NE(page.find(".BI \\-\\-seed= n \"\\fR, \\fP\\-\\-seed \" n\n"), std::string::npos);
   for (const char* section :
        {"NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "EXIT STATUS", "DIAGNOSTICS", "EXAMPLES"}) {
     EXPECT_NE(page.find(std::string(".SH ") + section + "\n"), std::string::npos) << section;

@@ -10,152 +10,60 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "generator/driver.h"
 #include "services/host_files.h"
 #include "services/random_source.h"
+#include "tests/host_doubles.h"
 #include "tests/support.h"
 
 namespace quadsheets {
 namespace {
 
+using quadsheets_test::FaultyHost;
+using quadsheets_test::Operation;
 using quadsheets_test::ReadDirectory;
 using quadsheets_test::ReadFile;
+using quadsheets_test::RunInChild;
 using quadsheets_test::TempDir;
 
-struct Operation {
-  std::string kind;  // "open", "write" or "close"
-  std::string name;
-  std::uint32_t random_state;
-};
-
-// Passes every operation to the real host and logs it, one line each, to a
-// file outside the run's directory.
-class RecordingHost : public HostFiles {
- public:
-  RecordingHost(HostFiles& real, const std::string& log) : real_(real) {
-    log_ = std::fopen(log.c_str(), "w");
-  }
-  int Open(const char* name, int* handle) override {
-    int error = real_.Open(name, handle);
-    if (error == 0) names_[*handle] = name;
-    Log("open", name);
-    return error;
-  }
-  int Write(int handle, const char* data, std::size_t size, std::size_t* written) override {
-    Log("write", names_[handle]);
-    return real_.Write(handle, data, size, written);
-  }
-  int Close(int handle) override {
-    Log("close", names_[handle]);
-    return real_.Close(handle);
-  }
-
- private:
-  void Log(const char* kind, const std::string& name) {
-    std::fprintf(log_, "%s %s %u\n", kind, name.c_str(), RandomState);
-    std::fflush(log_);
-  }
-  HostFiles& real_;
-  std::FILE* log_;
-  std::map<int, std::string> names_;
-};
-
-// Fails operation number `fail_at` (counted from 1) with `host_error`, or,
-// for a write with `short_write`, by accepting only half the bytes.
-class FaultyHost : public HostFiles {
- public:
-  FaultyHost(HostFiles& real, int fail_at, int host_error, bool short_write)
-      : real_(real), fail_at_(fail_at), host_error_(host_error), short_write_(short_write) {}
-  int Open(const char* name, int* handle) override {
-    if (++count_ == fail_at_) return host_error_;
-    return real_.Open(name, handle);
-  }
-  int Write(int handle, const char* data, std::size_t size, std::size_t* written) override {
-    if (++count_ != fail_at_) return real_.Write(handle, data, size, written);
-    if (!short_write_) return host_error_;
-    return real_.Write(handle, data, size / 2, written);
-  }
-  int Close(int handle) override {
-    int error = real_.Close(handle);
-    if (++count_ == fail_at_) return host_error_;
-    return error;
-  }
-
- private:
-  HostFiles& real_;
-  int count_ = 0;
-  int fail_at_, host_error_;
-  bool short_write_;
-};
-
-// Runs the whole generator in a child process in `dir`, on `host`, with
-// standard output and error sent to files. Returns the exit status.
-int RunInChild(const std::string& dir, HostFiles* host, const std::string& out,
-               const std::string& err) {
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out_fd < 0 || err_fd < 0 || chdir(dir.c_str()) != 0) _exit(127);
-    dup2(out_fd, 1);
-    dup2(err_fd, 2);
-    UseHostFiles(host);
-    RunWorksheets();
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The good run is recorded by the first test that runs. A recording that
-// fails fails every test: a failing SetUpTestSuite would only mark them
-// skipped.
 class FaultSweepTest : public testing::Test {
  protected:
+  // The shared run is made by the first test that runs. One that fails
+  // fails every test: a failing SetUpTestSuite would only mark them skipped.
   void SetUp() override {
-    if (scratch_ == nullptr) RecordGoodRun();
-    ASSERT_NE(operations_, nullptr) << "the suite's good run failed";
+    if (!shared_run_tried_) {
+      shared_run_tried_ = true;
+      MakeSharedRun();
+    }
+    ASSERT_TRUE(shared_run_made_) << "the suite's shared run failed";
   }
-  static void RecordGoodRun() {
+  static void MakeSharedRun() {
     scratch_ = new TempDir;
     good_dir_ = new TempDir;
-    std::string log = *scratch_ / "log";
-    RecordingHost recording(CurrentHostFiles(), log);
-    int status = RunInChild(good_dir_->path(), &recording, *scratch_ / "out", *scratch_ / "err");
-    ASSERT_EQ(status, 0);
-    good_ = new std::map<std::string, std::string>(ReadDirectory(good_dir_->path()));
+    good_ = new std::map<std::string, std::string>;
     operations_ = new std::vector<Operation>;
-    std::istringstream lines(ReadFile(log));
-    Operation op;
-    while (lines >> op.kind >> op.name >> op.random_state) operations_->push_back(op);
+    ASSERT_EQ(quadsheets_test::RecordRun(RunOptions(), good_dir_->path(), scratch_->path(), good_,
+                                         operations_),
+              0);
+    shared_run_made_ = true;
   }
   static void TearDownTestSuite() {
     delete operations_;
-    operations_ = nullptr;
     delete good_;
-    good_ = nullptr;
     delete good_dir_;
-    good_dir_ = nullptr;
     delete scratch_;
-    scratch_ = nullptr;
   }
 
   static TempDir* scratch_;
   static TempDir* good_dir_;
   static std::map<std::string, std::string>* good_;
   static std::vector<Operation>* operations_;
+  static inline bool shared_run_tried_ = false;
+  static inline bool shared_run_made_ = false;
 };
 
 TempDir* FaultSweepTest::scratch_ = nullptr;
@@ -211,7 +119,7 @@ TEST_F(FaultSweepTest, EveryOperationFailed) {
                  (short_write ? " (short)" : " errno " + std::to_string(error.host_error)));
     TempDir dir;
     FaultyHost faulty(CurrentHostFiles(), static_cast<int>(i + 1), error.host_error, short_write);
-    int status = RunInChild(dir.path(), &faulty, *scratch_ / "out", *scratch_ / "err");
+    int status = RunInChild(dir.path(), &faulty, RunOptions(), *scratch_ / "out", *scratch_ / "err");
     int failing_set = op.name[6] - '0';
     ASSERT_NO_FATAL_FAILURE(quadsheets_test::ExpectFailedRun(
         dir.path(), status, ReadFile(*scratch_ / "out"), ReadFile(*scratch_ / "err"),

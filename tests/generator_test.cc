@@ -111,7 +111,7 @@ TEST(StartServicesTest, EstablishesTheArithmeticSetting) {
   EXPECT_EXIT(
       {
         SpoilArithmeticSetting();
-        StartServices();
+        StartServices(kStartingRandomState);
         if (int fault = quadsheets_test::ArithmeticSettingFault(); fault != 0) std::exit(10 + fault);
         if (RootPlus(Opaque(1.0f), Opaque(457703424.0f), Opaque(-20596652.0f)) != 0.04f) {
           std::exit(20);
@@ -132,7 +132,7 @@ TEST(StartServicesTest, NoOutputFileIsAStandardDescriptor) {
       {
         close(0);
         close(1);
-        StartServices();
+        StartServices(kStartingRandomState);
         OpenOutput("X", 1, 128);
         std::exit(OpenChannels().front().file > 2 ? 0 : 3);
       },
@@ -144,7 +144,7 @@ TEST(StartServicesTest, NoMemoryLeftIsFailure14) {
   const char kReport[] = "^Error 14( at pgm-ctr: [1-9][0-9]*)?\n$";
   EXPECT_EXIT(
       {
-        StartServices();
+        StartServices(kStartingRandomState);
         std::new_handler handler = std::get_new_handler();
         if (handler != nullptr) handler();
         std::exit(0);
@@ -154,7 +154,7 @@ TEST(StartServicesTest, NoMemoryLeftIsFailure14) {
   // (AddressSanitizer's allocator ends the process itself.)
   EXPECT_EXIT(
       {
-        StartServices();
+        StartServices(kStartingRandomState);
         // More than any address space holds.
         ::operator delete(::operator new(Opaque(std::size_t{1} << 62)));
         std::exit(0);
@@ -218,6 +218,31 @@ TEST(DrawTest, WithAOneDrawBNeverRepeatsAndDrawCNeverYieldsOne) {
     DrawC();
     EXPECT_NE(state.C, 1);
     EXPECT_NE(state.C, state.B);
+  }
+}
+
+// The longest runs of excluded values that the stream holds anywhere in its
+// cycle (generator/routines.h) end, and the draw after them stands.
+TEST(DrawTest, TheLongestRunsOfExcludedValuesEnd) {
+  struct Case {
+    void (*draw)();
+    float a, b;
+    std::uint32_t state_before;  // the run begins with the next state
+    int values;
+    float drawn;
+  };
+  const Case kCases[] = {
+      {DrawB, 7, 0, 0xD3CB57FDu, 12, 8},  // 11 values of 7 from state A43F2BF2
+      {DrawC, 2, 0, 0x53CB57FDu, 12, 3},  // 11 values of 2 from state 243F2BF2
+      {DrawC, 1, 2, 0x8418B9C0u, 19, 6},  // 18 values of 1 or 2 from state 2242A0C1
+  };
+  for (const Case& c : kCases) {
+    state.A = c.a;
+    state.B = c.b;
+    RandomState = c.state_before;
+    c.draw();
+    EXPECT_EQ(StepsBetween(c.state_before, RandomState), c.values);
+    EXPECT_EQ(c.draw == DrawB ? state.B : state.C, c.drawn);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <sstream>
 
@@ -198,6 +199,20 @@ TEST_F(RunTest, SecondRunIsByteIdenticalAndReplacesOldFiles) {
   EXPECT_EQ(ReadDirectory(again.path()), *files_);
 }
 
+TEST_F(RunTest, TheReadmesEnscriptRecipePrintsEachFileOnOnePage) {
+  // enscript -B on either paper: a set's ten sheets and its key, 11 pages.
+  std::vector<std::string> args = {"enscript", "-B", "-M", "", "-p", "out.ps"};
+  for (int j = 0; j < 10; ++j) args.push_back(SheetName(40 + j));
+  args.push_back(KeyName(4));
+  for (const char* paper : {"A4", "Letter"}) {
+    args[3] = paper;
+    ProcessResult print = RunProgram("/usr/bin/env", args, dir_->path());
+    EXPECT_EQ(print.exit_status, 0) << paper;
+    EXPECT_EQ(print.err, "[ 11 pages * 1 copy ] left in out.ps\n") << paper;
+  }
+  std::remove((*dir_ / "out.ps").c_str());
+}
+
 TEST_F(RunTest, ASheetThatCannotBeCreated) {
   TempDir dir;
   ASSERT_EQ(mkdir((dir / "ROOTWK35.QIZ").c_str(), 0755), 0);
@@ -304,6 +319,18 @@ TEST_F(RunTest, AFullDisk) {
     EXPECT_EQ(written[SheetName(sheet)], File(SheetName(sheet))) << sheet;
   }
   EXPECT_FALSE(written.count("ROOTWK80.QIZ"));
+}
+
+// A seeded run fails just as the default run does: through the failure
+// report, keeping whole the sets written before the failing one.
+TEST(SeededRunTest, AFullDisk) {
+  TempDir good, dir;
+  ProcessResult result = RunProgram(kExecutable, {"--seed=2027"}, good.path());
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  ASSERT_EQ(symlink("/dev/full", (dir / "ROOTWK7X.KEY").c_str()), 0);
+  result = RunProgram(kExecutable, {"--seed=2027"}, dir.path());
+  ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 61, 7,
+                  ReadDirectory(good.path()), {"ROOTWK7X.KEY"});
 }
 
 }  // namespace

@@ -27,11 +27,12 @@ T Opaque(T x) {
 // Every check works on run-time operands.
 int ArithmeticSettingFault();
 
-// A new empty directory under TMPDIR (or /tmp), removed with its contents
-// when the object goes.
+// A new empty directory under TMPDIR (or /tmp), or under `base`, removed
+// with its contents when the object goes.
 class TempDir {
  public:
   TempDir();
+  explicit TempDir(const std::string& base);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -41,6 +42,10 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// A directory in memory (/dev/shm) where there is one to write into, else
+// TMPDIR or /tmp: the base for tests that write many runs.
+std::string MemoryTempBase();
 
 // Makes `dir` the current directory for the object's lifetime.
 class InDirectory {

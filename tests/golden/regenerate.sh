@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
-# Rewrites the golden manifest from a run of the given quadsheets executable.
-# Only run this when a change to the output is intended, and say why in the
-# commit: every byte of the 110 files is the program's promise.
+# Rewrites a golden manifest from a run of the given quadsheets executable:
+# ROOTWK.sha256 for the default collection, or ROOTWK-seedN.sha256 for the
+# collection of seed N. Only run this when a change to the output is
+# intended, and say why in the commit: every byte of the 110 files is the
+# program's promise.
 #
 #   bash tests/golden/regenerate.sh build/release/quadsheets
+#   bash tests/golden/regenerate.sh build/release/quadsheets 2027
 set -euo pipefail
-exe=$(realpath "${1:?usage: regenerate.sh PATH/TO/quadsheets}")
-manifest="$(cd "$(dirname "$0")" && pwd)/ROOTWK.sha256"
+exe=$(realpath "${1:?usage: regenerate.sh PATH/TO/quadsheets [SEED]}")
+seed=${2:-}
+here="$(cd "$(dirname "$0")" && pwd)"
+if [ -n "$seed" ]; then
+  manifest="$here/ROOTWK-seed$seed.sha256"
+  args=(--seed "$seed")
+else
+  manifest="$here/ROOTWK.sha256"
+  args=()
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && "$exe" && LC_ALL=C sha256sum ROOTWK* | LC_ALL=C sort -k2) > "$manifest"
+(cd "$work" && "$exe" "${args[@]}" && LC_ALL=C sha256sum ROOTWK* | LC_ALL=C sort -k2) > "$manifest"
 echo "wrote $(wc -l < "$manifest") checksums to $manifest"

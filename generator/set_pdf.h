@@ -1,0 +1,30 @@
+// The PDF of a set: ROOTWK<q>.PDF holds the set's ten quiz sheets in order
+// (sheet 10q first) and then its answer key, one page each, every page
+// showing its file's text exactly, on the paper the run was given.
+//
+// The paper is resolved before the run touches any file: the machine's
+// default paper (libpaper) unless one is named, refused when libpaper does
+// not know it or when a sheet's 61 lines of 80 columns would need a size
+// below 7 points to fit. A set's PDF is made from the texts its CloseAll has
+// just closed.
+
+#ifndef QUADSHEETS_GENERATOR_SET_PDF_H_
+#define QUADSHEETS_GENERATOR_SET_PDF_H_
+
+#include <string>
+
+#include "generator/run_options.h"
+
+namespace quadsheets {
+
+// Fills options->pdf_layout from options->paper. Returns "" or the one-line
+// message (without a newline) of a refusal.
+std::string ResolvePdfPaper(RunOptions* options);
+
+// Writes the PDF of set `q` from the texts the last CloseAll closed.
+// REQUIRES: ResolvePdfPaper(&options) returned "", and texts are kept.
+void WriteSetPdf(int q, const RunOptions& options);
+
+}  // namespace quadsheets
+
+#endif  // QUADSHEETS_GENERATOR_SET_PDF_H_

@@ -1,0 +1,220 @@
+#include "services/pdf_pages.h"
+
+#include <dlfcn.h>
+#include <hpdf.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "services/failure.h"
+#include "services/host_errors.h"
+#include "services/host_files.h"
+
+namespace quadsheets {
+
+namespace {
+
+constexpr double kMargin = 36;             // half an inch, in points
+constexpr double kCourierAdvance = 0.6;    // every Courier glyph, per point of size
+constexpr double kBaselineFromTop = 0.75;  // of a line's height: Courier's ascent and half the gap
+constexpr char kFontName[] = "Courier";
+// libharu takes its memory in blocks of this size, not one allocation an object.
+constexpr HPDF_UINT kMemoryPoolBlock = 64 * 1024;
+
+// The libharu calls, looked up by name in the library.
+struct Library {
+  decltype(&HPDF_NewEx) NewEx;
+  decltype(&HPDF_Free) Free;
+  decltype(&HPDF_SetInfoAttr) SetInfoAttr;
+  decltype(&HPDF_GetFont) GetFont;
+  decltype(&HPDF_AddPage) AddPage;
+  decltype(&HPDF_Page_SetWidth) SetWidth;
+  decltype(&HPDF_Page_SetHeight) SetHeight;
+  decltype(&HPDF_Page_BeginText) BeginText;
+  decltype(&HPDF_Page_SetFontAndSize) SetFontAndSize;
+  decltype(&HPDF_Page_SetTextLeading) SetTextLeading;
+  decltype(&HPDF_Page_MoveTextPos) MoveTextPos;
+  decltype(&HPDF_Page_ShowText) ShowText;
+  decltype(&HPDF_Page_MoveToNextLine) MoveToNextLine;
+  decltype(&HPDF_Page_EndText) EndText;
+  decltype(&HPDF_SaveToStream) SaveToStream;
+  decltype(&HPDF_GetStreamSize) GetStreamSize;
+  decltype(&HPDF_ReadFromStream) ReadFromStream;
+};
+
+Library library;
+bool library_loaded = false;
+
+struct Symbol {
+  const char* name;
+  void** slot;
+};
+
+// The slot is filled through a void**, the form POSIX gives for storing what
+// dlsym returns into a function pointer.
+template <typename Function>
+Symbol Entry(const char* name, Function& slot) {
+  return {name, reinterpret_cast<void**>(&slot)};
+}
+
+int fail_allocations_from = 0;
+int allocations = 0;
+
+void* HPDF_STDCALL Allocate(HPDF_UINT size) {
+  ++allocations;
+  if (fail_allocations_from != 0 && allocations >= fail_allocations_from) return nullptr;
+  return std::malloc(size);
+}
+
+void HPDF_STDCALL Release(void* block) { std::free(block); }
+
+// Keeps libharu's first error; every call's status is checked as well.
+void HPDF_STDCALL KeepError(HPDF_STATUS error, HPDF_STATUS /*detail*/, void* first_error) {
+  HPDF_STATUS& first = *static_cast<HPDF_STATUS*>(first_error);
+  if (first == HPDF_OK) first = error;
+}
+
+// The lines of a text, without their CR LF and without a final form feed.
+std::vector<std::string> TextLines(std::string_view text) {
+  if (!text.empty() && text.back() == '\f') text.remove_suffix(1);
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find("\r\n");
+    lines.emplace_back(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 2);
+  }
+  return lines;
+}
+
+// Builds the whole file in memory. Returns 0 or the failure code.
+FailureCode MakePdf(const std::string& title, const std::string& producer,
+                    const std::vector<std::string_view>& pages, const PdfLayout& layout,
+                    std::string* bytes) {
+  allocations = 0;
+  HPDF_STATUS error = HPDF_OK;
+  HPDF_Doc doc = library.NewEx(KeepError, Allocate, Release, kMemoryPoolBlock, &error);
+  bool ok = doc != nullptr;
+  auto check = [&ok](HPDF_STATUS status) { ok = ok && status == HPDF_OK; };
+  if (ok) check(library.SetInfoAttr(doc, HPDF_INFO_TITLE, title.c_str()));
+  if (ok) check(library.SetInfoAttr(doc, HPDF_INFO_PRODUCER, producer.c_str()));
+  HPDF_Font font = ok ? library.GetFont(doc, kFontName, nullptr) : nullptr;
+  ok = ok && font != nullptr;
+  double size = layout.font_size;
+  double left = (layout.width - layout.columns * kCourierAdvance * size) / 2;
+  double top = (layout.height + layout.lines * size) / 2;
+  for (std::string_view text : pages) {
+    if (!ok) break;
+    HPDF_Page page = library.AddPage(doc);
+    ok = page != nullptr;
+    if (ok) check(library.SetWidth(page, static_cast<HPDF_REAL>(layout.width)));
+    if (ok) check(library.SetHeight(page, static_cast<HPDF_REAL>(layout.height)));
+    if (ok) check(library.BeginText(page));
+    if (ok) check(library.SetFontAndSize(page, font, static_cast<HPDF_REAL>(size)));
+    if (ok) check(library.SetTextLeading(page, static_cast<HPDF_REAL>(size)));
+    if (ok) {
+      check(library.MoveTextPos(page, static_cast<HPDF_REAL>(left),
+                                static_cast<HPDF_REAL>(top - kBaselineFromTop * size)));
+    }
+    bool first = true;
+    for (const std::string& line : TextLines(text)) {
+      if (ok && !first) check(library.MoveToNextLine(page));
+      if (ok && !line.empty()) check(library.ShowText(page, line.c_str()));
+      first = false;
+    }
+    if (ok) check(library.EndText(page));
+  }
+  if (ok) check(library.SaveToStream(doc));
+  if (ok) {
+    HPDF_UINT32 size_of_file = library.GetStreamSize(doc);
+    bytes->resize(size_of_file);
+    HPDF_UINT32 read = size_of_file;
+    HPDF_STATUS status =
+        library.ReadFromStream(doc, reinterpret_cast<HPDF_BYTE*>(bytes->data()), &read);
+    // Reading up to the end reports the end.
+    ok = (status == HPDF_OK || status == HPDF_STREAM_EOF) && read == size_of_file;
+  }
+  if (doc != nullptr) library.Free(doc);
+  if (ok) return 0;
+  return (doc == nullptr || error == HPDF_FAILD_TO_ALLOC_MEM) ? kNoRoomForText : kDeviceFailure;
+}
+
+// Writes `bytes` to a temporary file beside `name` and renames it to `name`.
+// Returns 0 or the failure code; a temporary file is never left behind.
+FailureCode PlaceFile(const std::string& name, const std::string& bytes) {
+  HostFiles& host = CurrentHostFiles();
+  int file = -1;
+  std::string temporary;
+  int error = host.CreateTemporary(name.c_str(), &file, &temporary);
+  if (error != 0) return FailureCodeForHostError(error);
+  FailureCode code = 0;
+  std::size_t written = 0;
+  error = host.Write(file, bytes.data(), bytes.size(), &written);
+  if (error != 0) {
+    code = FailureCodeForHostError(error);
+  } else if (written < bytes.size()) {
+    code = kShortWrite;
+  }
+  error = host.Close(file);
+  if (code == 0 && error != 0) code = FailureCodeForHostError(error);
+  if (code == 0) {
+    error = host.Rename(temporary.c_str(), name.c_str());
+    if (error != 0) code = FailureCodeForHostError(error);
+  }
+  if (code != 0) host.Remove(temporary.c_str());
+  return code;
+}
+
+}  // namespace
+
+double FittingFontSize(double width, double height, int columns, int lines) {
+  double across = (width - 2 * kMargin) / (columns * kCourierAdvance);
+  double down = (height - 2 * kMargin) / lines;
+  double tenths = std::floor(std::fmin(across, down) * 10);
+  return tenths > 0 ? tenths / 10 : 0;
+}
+
+std::string LoadPdfLibrary() {
+  if (library_loaded) return "";
+  void* handle = dlopen(QUADSHEETS_HPDF_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) return std::string("cannot load libharu: ") + dlerror();
+  const Symbol kSymbols[] = {
+      Entry("HPDF_NewEx", library.NewEx),
+      Entry("HPDF_Free", library.Free),
+      Entry("HPDF_SetInfoAttr", library.SetInfoAttr),
+      Entry("HPDF_GetFont", library.GetFont),
+      Entry("HPDF_AddPage", library.AddPage),
+      Entry("HPDF_Page_SetWidth", library.SetWidth),
+      Entry("HPDF_Page_SetHeight", library.SetHeight),
+      Entry("HPDF_Page_BeginText", library.BeginText),
+      Entry("HPDF_Page_SetFontAndSize", library.SetFontAndSize),
+      Entry("HPDF_Page_SetTextLeading", library.SetTextLeading),
+      Entry("HPDF_Page_MoveTextPos", library.MoveTextPos),
+      Entry("HPDF_Page_ShowText", library.ShowText),
+      Entry("HPDF_Page_MoveToNextLine", library.MoveToNextLine),
+      Entry("HPDF_Page_EndText", library.EndText),
+      Entry("HPDF_SaveToStream", library.SaveToStream),
+      Entry("HPDF_GetStreamSize", library.GetStreamSize),
+      Entry("HPDF_ReadFromStream", library.ReadFromStream),
+  };
+  for (const Symbol& symbol : kSymbols) {
+    *symbol.slot = dlsym(handle, symbol.name);
+    if (*symbol.slot == nullptr) {
+      return std::string("cannot use libharu: ") + QUADSHEETS_HPDF_LIBRARY + " lacks " + symbol.name;
+    }
+  }
+  library_loaded = true;
+  return "";
+}
+
+void WritePdf(const std::string& name, const std::string& title, const std::string& producer,
+              const std::vector<std::string_view>& pages, const PdfLayout& layout) {
+  CountServiceCall();
+  std::string bytes;
+  FailureCode code = MakePdf(title, producer, pages, layout, &bytes);
+  if (code == 0) code = PlaceFile(name, bytes);
+  if (code != 0) ReportFailure(code);
+}
+
+void FailPdfAllocationsFrom(int n) { fail_allocations_from = n; }
+
+}  // namespace quadsheets

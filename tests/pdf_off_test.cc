@@ -1,0 +1,26 @@
+// A build without PDF support refuses --pdf and --paper with one line and
+// exit status 2, and touches no file.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/support.h"
+
+namespace quadsheets_test {
+namespace {
+
+TEST(PdfOffTest, PdfOptionsAreRefused) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--pdf"}, {"--pdf", "--paper=a4"}, {"--paper=a4"}}) {
+    TempDir dir;
+    ProcessResult result = RunProgram(QUADSHEETS_EXECUTABLE, args, dir.path());
+    EXPECT_EQ(result.exit_status, 2) << args[0];
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_TRUE(ReadDirectory(dir.path()).empty());
+  }
+}
+
+}  // namespace
+}  // namespace quadsheets_test

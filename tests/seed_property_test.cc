@@ -1,0 +1,347 @@
+// The key proves itself, for many seeds: the real executable writes the
+// collection of each seed, every problem printed on every sheet is read back
+// into its equation (whatever terms stand on either side), solved again in
+// exact integer arithmetic, and the sheet's column of its key must show the
+// two roots rounded to hundredths, ties to the even hundredth: the smaller in
+// the first row, the larger in the second. The headings must name the seed
+// (or nothing, for the default collection) without moving a field, and no
+// line may pass column 80.
+//
+// Nothing here shares code with the generator: the equation comes from the
+// sheet's text alone, and the rounding is decided by comparing whole
+// numbers. An irrational root can never be a half-hundredth; where one lies
+// so close to a half-hundredth that storing it in single precision could
+// carry it across, either neighbour is accepted, and such cases are counted.
+// None occurs in any collection: of the roots of all the equations the forms
+// can pose, the nearest to a half-hundredth (1.0849980 of 9x^2 - 7x - 3 = 0,
+// 0.0000020 from 1.085) keeps 31 times that distance.
+//
+// The seeds are spread over the whole range by a Weyl sequence and include
+// 0, 1, 2^31, 2^32 - 1 (the default collection) and 2027; they are dealt to
+// kShards test cases so that ctest -j spreads them over the cores. The count
+// and the shards are compile-time settings, so that the long sweep is the
+// same test with more seeds (QUADSHEETS_SEED_SWEEP).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support.h"
+
+#ifndef QUADSHEETS_SEED_COUNT
+#define QUADSHEETS_SEED_COUNT 1000
+#endif
+#ifndef QUADSHEETS_SEED_SHARDS
+#define QUADSHEETS_SEED_SHARDS 16
+#define QUADSHEETS_SEED_SUITE Shards
+#endif
+
+namespace quadsheets_test {
+namespace {
+
+const char kExecutable[] = QUADSHEETS_EXECUTABLE;
+constexpr int kSpreadSeeds = QUADSHEETS_SEED_COUNT;
+constexpr int kShards = QUADSHEETS_SEED_SHARDS;
+constexpr std::uint32_t kDefaultSeed = 4294967295u;
+constexpr int kProblems = 18;
+constexpr int kLines = 61;
+constexpr char kLetters[] = "ABCDEGHKLMNPRSTVWX";  // problem n writes kLetters[n - 1]
+
+// The seeds of the suite, in a fixed order: the named ones first, then the
+// Weyl sequence i x 0x9E3779B9 (mod 2^32), which covers the range evenly.
+std::vector<std::uint32_t> Seeds() {
+  std::vector<std::uint32_t> seeds = {0u, 1u, 2147483648u, kDefaultSeed, 2027u};
+  std::set<std::uint32_t> seen(seeds.begin(), seeds.end());
+  for (std::uint32_t i = 1; i <= static_cast<std::uint32_t>(kSpreadSeeds); ++i) {
+    std::uint32_t seed = i * 0x9E3779B9u;
+    if (seen.insert(seed).second) seeds.push_back(seed);
+  }
+  return seeds;
+}
+
+// Counts over the seeds of one shard.
+struct Counts {
+  long problems = 0;
+  long exact_ties = 0;  // rational roots exactly on a half-hundredth
+  long near_ties = 0;   // irrational roots within single precision of one
+};
+
+// a x^2 + b x + c = 0, all terms brought to the left.
+struct Equation {
+  long a = 0, b = 0, c = 0;
+};
+
+// The label of problem n: its number, ".", spaces, its letter, "=" and
+// fourteen spaces, 20 characters.
+const std::string& Label(int n) {
+  static const std::vector<std::string> labels = [] {
+    std::vector<std::string> made;
+    for (int k = 1; k <= kProblems; ++k) {
+      std::string number = std::to_string(k) + ".";
+      made.push_back(number + std::string(4 - number.size(), ' ') + kLetters[k - 1] + "=" +
+                     std::string(14, ' '));
+    }
+    return made;
+  }();
+  return labels[static_cast<std::size_t>(n - 1)];
+}
+
+// Reads the problem line `line` of problem n, whose exponent line is
+// `exponent`, back into its equation. Fails the test on any text that is not
+// a label and an equation in the problem's letter with its squared term
+// under the "2".
+bool ParseProblem(int n, std::string_view exponent, std::string_view line, Equation* eq) {
+  EXPECT_EQ(line.substr(0, 20), Label(n));
+  std::size_t two = exponent.find('2');
+  EXPECT_TRUE(two != std::string::npos && two >= 21 && two + 1 == exponent.size() &&
+              exponent.find_first_not_of(' ') == two)
+      << "exponent line '" << exponent << "'";
+  if (::testing::Test::HasFailure()) return false;
+  const char letter = kLetters[n - 1];
+  const std::size_t squared_at = two - 1;  // the letter that the "2" stands after
+  EXPECT_EQ(line[squared_at], letter) << line;
+  long side[2][3] = {};  // [left/right][x^0, x^1, x^2]
+  int at_side = 0, terms[2] = {0, 0}, squared_terms = 0;
+  for (std::size_t i = 20; i < line.size();) {
+    char c = line[i];
+    if (c == ' ') {
+      ++i;
+      continue;
+    }
+    if (c == '=') {
+      EXPECT_EQ(at_side, 0) << "two '=' in " << line;
+      at_side = 1;
+      ++i;
+      continue;
+    }
+    long sign = 1;
+    if (c == '+' || c == '-') {
+      sign = c == '-' ? -1 : 1;
+      ++i;
+    }
+    long coefficient = 0;
+    bool digits = false;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
+      coefficient = coefficient * 10 + (line[i] - '0');
+      digits = true;
+      ++i;
+    }
+    int power = 0;
+    if (i < line.size() && line[i] == letter) {
+      power = i == squared_at ? 2 : 1;
+      squared_terms += power == 2;
+      ++i;
+    }
+    if (!digits && power == 0) {
+      ADD_FAILURE() << "no term at column " << i + 1 << " of " << line;
+      return false;
+    }
+    side[at_side][power] += sign * (digits ? coefficient : 1);
+    ++terms[at_side];
+  }
+  EXPECT_TRUE(at_side == 1 && terms[0] > 0 && terms[1] > 0 && squared_terms == 1) << line;
+  eq->a = side[0][2] - side[1][2];
+  eq->b = side[0][1] - side[1][1];
+  eq->c = side[0][0] - side[1][0];
+  EXPECT_NE(eq->a, 0) << line;
+  return !::testing::Test::HasFailure();
+}
+
+// The sign of s sqrt(N) - R, s = +1 or -1, exactly.
+int SignOfRootMinus(int s, long n, long r) {
+  auto compare = [](long x, long y) { return (x > y) - (x < y); };
+  if (s > 0) return r < 0 ? 1 : compare(n, r * r);
+  // -sqrt(N) - R = -(sqrt(N) + R)
+  if (r >= 0) return n == 0 && r == 0 ? 0 : -1;
+  return -compare(n, r * r);
+}
+
+// The hundredths that the root (-b + s sqrt(D)) / (2a) of `eq` rounds to
+// (ties to even), a > 0; `also` gets the other neighbour when the root lies
+// within single precision of a half-hundredth (else it equals the result).
+long RoundedHundredths(const Equation& eq, long d, int s, long* also, Counts* counts) {
+  const long n = 10000 * d;  // 100 sqrt(D) = sqrt(N)
+  // 200 x = (100 (-b + s sqrt D)) / a; compared with a whole number t by
+  // the sign of s sqrt(N) - (t a + 100 b).
+  auto compare = [&](long t) { return SignOfRootMinus(s, n, t * eq.a + 100 * eq.b); };
+  long m = static_cast<long>(
+      std::floor(100.0 * (-eq.b + s * std::sqrt(static_cast<double>(d))) / eq.a));
+  while (compare(m) < 0) --m;
+  while (compare(m + 1) >= 0) ++m;  // now m <= 200 x < m + 1
+  const bool exact = compare(m) == 0;
+  long hundredths;
+  long half;  // the odd 2 (k + 1/2) nearest to 200 x
+  if (m % 2 == 0) {
+    hundredths = m / 2;
+    half = m + 1;
+  } else {
+    long k = (m - 1) / 2;  // 200 x in [2k + 1, 2k + 2)
+    hundredths = exact ? (k % 2 == 0 ? k : k + 1) : k + 1;
+    half = m;
+    counts->exact_ties += exact;
+  }
+  *also = hundredths;
+  if (!exact) {
+    // |200 x - half|, from |N - R^2| / (sqrt N + |R|) when both roots of
+    // the difference have one sign; single precision keeps 200 x within
+    // |200 x| 2^-24 of itself.
+    long r = half * eq.a + 100 * eq.b;
+    double root_n = std::sqrt(static_cast<double>(n));
+    double distance = (static_cast<long>(s) * r > 0)
+                          ? static_cast<double>(std::labs(n - r * r)) /
+                                (root_n + static_cast<double>(std::labs(r)))
+                          : root_n + static_cast<double>(std::labs(r));
+    distance /= static_cast<double>(eq.a);
+    if (distance <= std::fabs(static_cast<double>(half)) * 0x1p-24) {
+      ++counts->near_ties;
+      long below = (half - 1) / 2;  // half = 2 below + 1
+      *also = hundredths == below ? below + 1 : below;
+    }
+  }
+  return hundredths;
+}
+
+// A key field, "###.##  ", of a value in hundredths (|value| < 1000.00).
+struct KeyField {
+  explicit KeyField(long hundredths) {
+    long magnitude = std::labs(hundredths);
+    char* at = text + 5;  // filled from the last digit leftwards
+    *at-- = static_cast<char>('0' + magnitude % 10);
+    *at-- = static_cast<char>('0' + magnitude / 10 % 10);
+    *at-- = '.';
+    long whole = magnitude / 100;
+    do {
+      *at-- = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole > 0);
+    if (hundredths < 0) *at-- = '-';
+    while (at >= text) *at-- = ' ';
+  }
+  std::string_view view() const { return {text, 8}; }
+  char text[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+};
+
+std::string Padded(const std::string& text, std::size_t width) {
+  return text + std::string(width - text.size(), ' ');
+}
+
+// Checks one problem of one sheet against its two key fields.
+void CheckProblem(int n, std::string_view exponent, std::string_view line,
+                  std::string_view first_field, std::string_view second_field, Counts* counts) {
+  Equation eq;
+  if (!ParseProblem(n, exponent, line, &eq)) return;
+  if (eq.a < 0) eq = {-eq.a, -eq.b, -eq.c};
+  const long d = eq.b * eq.b - 4 * eq.a * eq.c;
+  ASSERT_GE(d, 0) << line;
+  ++counts->problems;
+  long also[2];
+  long expected[2] = {RoundedHundredths(eq, d, -1, &also[0], counts),
+                      RoundedHundredths(eq, d, +1, &also[1], counts)};
+  const std::string_view fields[2] = {first_field, second_field};
+  for (int row = 0; row < 2; ++row) {
+    if (fields[row] == KeyField(also[row]).view()) continue;
+    EXPECT_EQ(fields[row], KeyField(expected[row]).view())
+        << "key row " << row + 1 << " of problem " << n << ": " << line;
+  }
+}
+
+// Checks the 110 files of the collection of `seed`.
+void CheckCollection(std::uint32_t seed, const std::map<std::string, std::string>& files,
+                     Counts* counts) {
+  const std::string note = seed == kDefaultSeed ? "" : "Seed " + std::to_string(seed);
+  ASSERT_EQ(files.size(), 110u);
+  const std::string name_rule = Padded(note, 58) + std::string(20, '-');
+  // The file's lines, without their line ends (none when the file is not
+  // 61 lines and a form feed).
+  auto lines_of = [&](const std::string& name) {
+    std::vector<std::string_view> lines;
+    auto it = files.find(name);
+    EXPECT_TRUE(it != files.end()) << "missing " << name;
+    if (it == files.end()) return lines;
+    std::string_view bytes = it->second;
+    EXPECT_TRUE(bytes.ends_with("\r\n\f")) << name;
+    for (std::size_t end; (end = bytes.find("\r\n")) != std::string_view::npos;) {
+      lines.push_back(bytes.substr(0, end));
+      EXPECT_LE(end, 80u) << name;
+      bytes.remove_prefix(end + 2);
+    }
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>(kLines)) << name;
+    if (lines.size() != kLines || ::testing::Test::HasFailure()) lines.clear();
+    return lines;
+  };
+  for (int set = 0; set < 10; ++set) {
+    const std::string key_name = "ROOTWK" + std::to_string(set) + "X.KEY";
+    std::vector<std::string_view> key = lines_of(key_name);
+    if (key.empty()) return;
+    SCOPED_TRACE(key_name);
+    std::string range = "Answer Keys " + std::to_string(10 * set) + " - " +
+                        std::to_string(10 * set + 9) + " ";
+    EXPECT_EQ(key[3], Padded("Math Quiz", 17) + Padded("Unfactorable Quadratic Equations", 41) +
+                          range);
+    EXPECT_EQ(key[4], note);
+    for (int sheet = 0; sheet < 10; ++sheet) {
+      const int number = 10 * set + sheet;
+      const std::string sheet_name = "ROOTWK" + std::to_string(set) + std::to_string(sheet) + ".QIZ";
+      std::vector<std::string_view> lines = lines_of(sheet_name);
+      if (lines.empty()) return;
+      SCOPED_TRACE(sheet_name);
+      EXPECT_EQ(key[5].substr(8 * sheet, 8), Padded(std::string(5 - std::to_string(number).size(), ' ') +
+                                                        std::to_string(number), 8));
+      EXPECT_EQ(lines[0], Padded(Padded("Math Quiz", 14) + "Unfactorable Quadratic Equations #" +
+                                     std::to_string(number), 54) + "Name");
+      EXPECT_EQ(lines[1], name_rule);
+      for (int n = 1; n <= kProblems; ++n) {
+        EXPECT_EQ(lines[3 * n + 6], "        ---------");
+        CheckProblem(n, lines[3 * n + 4], lines[3 * n + 5], key[3 * n + 5].substr(8 * sheet, 8),
+                     key[3 * n + 6].substr(8 * sheet, 8), counts);
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
+class SeedPropertyTest : public testing::TestWithParam<int> {};
+
+TEST_P(SeedPropertyTest, EveryKeyValueIsTheRoundedRootOfItsSheetsEquation) {
+  const std::vector<std::uint32_t> seeds = Seeds();
+  TempDir dir(MemoryTempBase());
+  Counts counts;
+  int runs = 0;
+  for (std::size_t i = static_cast<std::size_t>(GetParam()); i < seeds.size(); i += kShards) {
+    const std::uint32_t seed = seeds[i];
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    // Both spellings of the option, in turn.
+    std::vector<std::string> args =
+        i % 2 == 0 ? std::vector<std::string>{"--seed=" + std::to_string(seed)}
+                   : std::vector<std::string>{"--seed", std::to_string(seed)};
+    ProcessResult result = RunProgram(kExecutable, args, dir.path());
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    ASSERT_EQ(result.out + result.err, "");
+    // Each run replaces the files of the one before; a file it left alone
+    // would still name the earlier seed.
+    std::map<std::string, std::string> files = ReadDirectory(dir.path());
+    Counts before = counts;
+    CheckCollection(seed, files, &counts);
+    if (HasFailure()) return;
+    ASSERT_EQ(counts.problems - before.problems, 1800);
+    if (seed == kDefaultSeed) {
+      EXPECT_EQ(counts.near_ties, before.near_ties);
+    }
+    ++runs;
+  }
+  std::printf("shard %d: %d seeds, %ld problems, %ld exact ties, %ld near ties\n", GetParam(), runs,
+              counts.problems, counts.exact_ties, counts.near_ties);
+}
+
+INSTANTIATE_TEST_SUITE_P(QUADSHEETS_SEED_SUITE, SeedPropertyTest, testing::Range(0, kShards));
+
+}  // namespace
+}  // namespace quadsheets_test
