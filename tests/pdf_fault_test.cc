@@ -29,17 +29,8 @@ using quadsheets_test::ReadFile;
 using quadsheets_test::RunInChild;
 using quadsheets_test::TempDir;
 
-class PdfFaultTest : public testing::Test {
- protected:
-  // The shared run is made by the first test that runs. One that fails
-  // fails every test: a failing SetUpTestSuite would only mark them skipped.
-  void SetUp() override {
-    if (!shared_run_tried_) {
-      shared_run_tried_ = true;
-      MakeSharedRun();
-    }
-    ASSERT_TRUE(shared_run_made_) << "the suite's shared run failed";
-  }
+class PdfFaultTest : public quadsheets_test::SharedRunTest<PdfFaultTest> {
+ public:
   static void MakeSharedRun() {
     options_ = new RunOptions;
     options_->pdf = true;
@@ -52,8 +43,9 @@ class PdfFaultTest : public testing::Test {
     ASSERT_EQ(quadsheets_test::RecordRun(*options_, good_dir_->path(), scratch_->path(), good_,
                                          operations_),
               0);
-    shared_run_made_ = true;
   }
+
+ protected:
   static void TearDownTestSuite() {
     delete operations_;
     delete good_;
@@ -77,8 +69,6 @@ class PdfFaultTest : public testing::Test {
   static TempDir* good_dir_;
   static std::map<std::string, std::string>* good_;
   static std::vector<Operation>* operations_;
-  static inline bool shared_run_tried_ = false;
-  static inline bool shared_run_made_ = false;
 };
 
 RunOptions* PdfFaultTest::options_ = nullptr;

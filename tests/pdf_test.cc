@@ -108,17 +108,8 @@ std::vector<std::string> VisibleLines(const std::string& bytes) {
 }
 
 // One run with --pdf per paper, shared by the tests.
-class PdfTest : public testing::Test {
- protected:
-  // The shared run is made by the first test that runs. One that fails
-  // fails every test: a failing SetUpTestSuite would only mark them skipped.
-  void SetUp() override {
-    if (!shared_run_tried_) {
-      shared_run_tried_ = true;
-      MakeSharedRun();
-    }
-    ASSERT_TRUE(shared_run_made_) << "the suite's shared run failed";
-  }
+class PdfTest : public quadsheets_test::SharedRunTest<PdfTest> {
+ public:
   static void MakeSharedRun() {
     for (const Paper* paper : {&kA4, &kLetter}) {
       TempDir* dir = new TempDir;
@@ -128,16 +119,15 @@ class PdfTest : public testing::Test {
       ASSERT_EQ(result.out + result.err, "");
       (*dirs_)[paper->name] = dir;
     }
-    shared_run_made_ = true;
   }
+
+ protected:
   static void TearDownTestSuite() {
     for (auto& [name, dir] : *dirs_) delete dir;
     dirs_->clear();
   }
   static const TempDir& Dir(const Paper& paper) { return *dirs_->at(paper.name); }
   static std::map<std::string, TempDir*>* dirs_;
-  static inline bool shared_run_tried_ = false;
-  static inline bool shared_run_made_ = false;
 };
 
 std::map<std::string, TempDir*>* PdfTest::dirs_ = new std::map<std::string, TempDir*>;

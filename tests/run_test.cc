@@ -35,16 +35,10 @@ std::string Row(const std::vector<std::string>& fields) {
   return row;
 }
 
-// The 110 files of one good run, made once for the whole suite by the first
-// test that runs. A run that fails fails every test: a failing
-// SetUpTestSuite would only mark them skipped.
-class RunTest : public testing::Test {
- protected:
-  void SetUp() override {
-    if (dir_ == nullptr) MakeGoodRun();
-    ASSERT_NE(files_, nullptr) << "the suite's good run failed";
-  }
-  static void MakeGoodRun() {
+// The 110 files of one good run, made once for the whole suite.
+class RunTest : public SharedRunTest<RunTest> {
+ public:
+  static void MakeSharedRun() {
     dir_ = new TempDir;
     ProcessResult result = RunProgram(kExecutable, {}, dir_->path());
     ASSERT_EQ(result.exit_status, 0) << result.err;

@@ -4,6 +4,8 @@
 #ifndef QUADSHEETS_TESTS_SUPPORT_H_
 #define QUADSHEETS_TESTS_SUPPORT_H_
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <set>
 #include <string>
@@ -26,6 +28,27 @@ T Opaque(T x) {
 // exponent range), else the number of the first check that found it wrong.
 // Every check works on run-time operands.
 int ArithmeticSettingFault();
+
+// The base of a suite whose tests share one run, made by the first test
+// that runs: a run that fails fails every test (a failing SetUpTestSuite
+// would only mark them skipped, and ctest count them as passed). `Suite`
+// has a public `static void MakeSharedRun()`, which may assert.
+template <typename Suite>
+class SharedRunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!tried_) {
+      tried_ = true;
+      Suite::MakeSharedRun();
+      made_ = !HasFatalFailure();
+    }
+    ASSERT_TRUE(made_) << "the suite's shared run failed";
+  }
+
+ private:
+  static inline bool tried_ = false;
+  static inline bool made_ = false;
+};
 
 // A new empty directory under TMPDIR (or /tmp), or under `base`, removed
 // with its contents when the object goes.
