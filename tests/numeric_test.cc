@@ -143,6 +143,11 @@ TEST(ArithmeticTest, SettingIsPrecision64RoundToNearest) {
   EXPECT_NE(one + 0x1p-63L, one);       // a 64-bit significand
   EXPECT_EQ(one + 0x1p-64L, one);       // a tie, to even
   EXPECT_EQ(one + 0x1p-64L + 0x1p-64L, one);
+  // Above a half, and a tie whose even neighbour is the larger: neither
+  // truncation nor ties away from the even one gives these.
+  EXPECT_EQ(one + 0x1.8p-64L, one + 0x1p-63L);
+  EXPECT_EQ(one + 0x1p-63L + 0x1p-64L, one + 0x1p-62L);
+  EXPECT_EQ(-one - 0x1.8p-64L, -one - 0x1p-63L);
 }
 
 TEST(ArithmeticTest, ToInt16RoundsToEvenAndFailsOutOfRange) {
