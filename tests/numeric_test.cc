@@ -163,6 +163,15 @@ TEST(ArithmeticTest, StoresRoundToSingleTiesToEven) {
 TEST(ArithmeticTest, SettingIsPrecision64RoundToNearest) {
   EXPECT_EQ(std::fegetround(), FE_TONEAREST);
   EXPECT_EQ(quadsheets_test::ArithmeticSettingFault(), 0);
+  Extended one = Opaque<Extended>(1);
+  EXPECT_NE(one + 0x1p-63L, one);       // a 64-bit significand
+  EXPECT_EQ(one + 0x1p-64L, one);       // a tie, to even
+  EXPECT_EQ(one + 0x1p-64L + 0x1p-64L, one);
+  // Above a half, and a tie whose even neighbour is the larger: neither
+  // truncation nor ties away from the even one gives these.
+  EXPECT_EQ(one + 0x1.8p-64L, one + 0x1p-63L);
+  EXPECT_EQ(one + 0x1p-63L + 0x1p-64L, one + 0x1p-62L);
+  EXPECT_EQ(-one - 0x1.8p-64L, -one - 0x1p-63L);
 }
 
 TEST(ArithmeticTest, ToInt16RoundsToEvenAndFailsOutOfRange) {
