@@ -14,24 +14,33 @@ constexpr long kPowerExponentLimit = 65536;
 
 bool IsWhole(Extended x) { return FloorOf(x) == x; }
 
+// Fails with 5, after any fault that the arguments' expressions raised.
+[[noreturn]] void InvalidArgument() {
+  ReportRaisedFault();
+  ReportFailure(kInvalidArgument);
+}
+
 }  // namespace
 
 Extended IntPart(Extended x) {
   CountServiceCall();
+  NoteArithmetic();
   return FloorOf(x);
 }
 
 Extended SquareRoot(Extended x) {
   CountServiceCall();
+  NoteArithmetic();
   // Written so that a NaN fails too.
-  if (!(x >= Extended(0))) ReportFailure(kInvalidArgument);
+  if (!(x >= Extended(0))) InvalidArgument();
   return SquareRootOf(x);
 }
 
 Extended Power(Extended x, Extended y) {
   CountServiceCall();
+  NoteArithmetic();
   bool whole = IsWhole(y);
-  if (x < Extended(0) && !whole) ReportFailure(kInvalidArgument);
+  if (x < Extended(0) && !whole) InvalidArgument();
   if (y == Extended(0)) return Extended(1);
   if (x == Extended(0) && y > Extended(0)) return Extended(0);
   Extended magnitude = y < Extended(0) ? -y : y;
@@ -49,7 +58,8 @@ Extended Power(Extended x, Extended y) {
 
 Extended RoundTo(Extended x, std::int16_t n) {
   CountServiceCall();
-  if (n < 0 || n > kMostDecimalPlaces) ReportFailure(kInvalidArgument);
+  NoteArithmetic();
+  if (n < 0 || n > kMostDecimalPlaces) InvalidArgument();
   Extended p = 1;
   for (std::int16_t i = 0; i < n; ++i) p = p * Extended(10);  // exact up to 10^27
   Extended v = x * p;
