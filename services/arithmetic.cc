@@ -11,8 +11,7 @@ namespace {
 // Whether the working format has been used since the flags were read.
 bool unread_flags = false;
 
-void ReportFaults(unsigned faults) {
-  if (faults == 0) return;
+[[noreturn]] [[gnu::noinline]] void ReportFaults(unsigned faults) {
   if (faults & kDivideByZeroFault) ReportFailure(kDivisionByZero);
   if (faults & kInvalidFault) ReportFailure(kInvalidArgument);
   ReportFailure(kArithmeticOverflow);
@@ -33,10 +32,10 @@ void CheckArithmetic() {
   if (unread_flags) ReportRaisedFault();
 }
 
-// Out of line, so that the channels' operations stay small.
-[[gnu::noinline]] void ReportRaisedFault() {
+void ReportRaisedFault() {
   unread_flags = false;
-  ReportFaults(TakeFaults());
+  unsigned faults = TakeFaults();
+  if (faults != 0) ReportFaults(faults);
 }
 
 float Narrow(Extended x) {

@@ -68,6 +68,22 @@ std::size_t SlotOf(Extended magnitude) {
   return static_cast<std::size_t>(mixed >> 54) % kRememberedCount;
 }
 
+// The x87 status word and the SSE control register keep the fault flags in
+// the same bits. Read directly, they cost a few instructions where
+// fetestexcept costs a call.
+constexpr unsigned kInvalidBit = 0x01, kDivideByZeroBit = 0x04, kOverflowBit = 0x08;
+
+// The fault flags of `raised` (bits of the status word), cleared. Out of
+// line: it runs only when a fault is being reported.
+[[gnu::noinline]] unsigned ClearFaults(unsigned raised) {
+  std::feclearexcept(kFaultExceptions);
+  unsigned faults = 0;
+  if (raised & kInvalidBit) faults |= kInvalidFault;
+  if (raised & kDivideByZeroBit) faults |= kDivideByZeroFault;
+  if (raised & kOverflowBit) faults |= kOverflowFault;
+  return faults;
+}
+
 }  // namespace
 
 void SetWorkingFormat() {
@@ -87,22 +103,12 @@ void SetWorkingFormat() {
 }
 
 unsigned TakeFaults() {
-  // The x87 status word and the SSE control register keep the flags in the
-  // same bits: 0 invalid, 2 division by zero, 3 overflow. Read directly,
-  // they cost a few instructions where fetestexcept costs a call.
-  constexpr unsigned kInvalidBit = 0x01, kDivideByZeroBit = 0x04, kOverflowBit = 0x08;
   std::uint16_t status;
   std::uint32_t sse_control;
   __asm__ volatile("fnstsw %0" : "=a"(status));
   __asm__ volatile("stmxcsr %0" : "=m"(sse_control));
   unsigned raised = (status | sse_control) & (kInvalidBit | kDivideByZeroBit | kOverflowBit);
-  if (raised == 0) return 0;
-  std::feclearexcept(kFaultExceptions);
-  unsigned faults = 0;
-  if (raised & kInvalidBit) faults |= kInvalidFault;
-  if (raised & kDivideByZeroBit) faults |= kDivideByZeroFault;
-  if (raised & kOverflowBit) faults |= kOverflowFault;
-  return faults;
+  return raised == 0 ? 0 : ClearFaults(raised);
 }
 
 float ToSingle(Extended x) {
