@@ -42,7 +42,8 @@ std::size_t ShortValueText(Extended x, char text[kShortValueLimit]) {
   return length;
 }
 
-std::string GeneralValueText(Extended x) {
+// Out of line, so that the short path stays small.
+[[gnu::noinline]] std::string GeneralValueText(Extended x) {
   Decimal decimal = DecimalDigits(x, kValueDigits);
   std::string text(1, decimal.negative ? '-' : ' ');
   int m = kValueDigits;

@@ -102,6 +102,7 @@ bool HundredthsField(Extended x, char field[kShortFieldWidth]) {
   }
   if (Widen(ToSingle(Extended(k) / Extended(100))) != x) return false;
   auto hundredths = static_cast<std::uint32_t>(k < 0 ? -k : k);
+  std::memcpy(field, "      ", kShortFieldWidth);
   char* at = field + kShortFieldWidth;
   *--at = static_cast<char>('0' + hundredths % 10);
   *--at = static_cast<char>('0' + hundredths / 10 % 10);
@@ -112,7 +113,6 @@ bool HundredthsField(Extended x, char field[kShortFieldWidth]) {
     whole /= 10;
   } while (whole != 0);
   if (k < 0) *--at = '-';
-  while (at != field) *--at = ' ';
   return true;
 }
 
@@ -131,19 +131,14 @@ std::size_t ShortPictureText(std::string_view picture, Extended x, char text[kSh
   const ParsedPicture& parsed = Parse(picture);
   const DigitField& field = parsed.field;
   if (!parsed.has_field || !IsShortField(field)) return 0;
-  // The field is as wide as its picture, so the text is the picture's
-  // literals around the field's positions.
-  char* at = text;
-  std::memcpy(at, picture.data(), field.start);
-  at += field.start;
-  if (!HundredthsField(x, at)) return 0;
-  at += kShortFieldWidth;
-  std::memcpy(at, picture.data() + field.end, parsed.literals_end - field.end);
-  at += parsed.literals_end - field.end;
-  return static_cast<std::size_t>(at - text);
+  // The field is as wide as its part of the picture, so the text is the
+  // picture up to the end of its literals, the field's positions filled in.
+  std::memcpy(text, picture.data(), parsed.literals_end);
+  return HundredthsField(x, text + field.start) ? parsed.literals_end : 0;
 }
 
-std::string GeneralPictureText(std::string_view picture, Extended x) {
+// Out of line, so that the short path stays small.
+[[gnu::noinline]] std::string GeneralPictureText(std::string_view picture, Extended x) {
   const ParsedPicture& parsed = Parse(picture);
   if (!parsed.has_field) ReportFailure(kInvalidArgument);
   const DigitField& field = parsed.field;
