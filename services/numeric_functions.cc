@@ -10,7 +10,7 @@ namespace quadsheets {
 namespace {
 
 constexpr std::int16_t kMostDecimalPlaces = 18;
-constexpr long kPowerExponentLimit = 65536;
+constexpr std::int32_t kPowerExponentLimit = 65536;
 
 bool IsWhole(Extended x) { return FloorOf(x) == x; }
 
@@ -39,21 +39,26 @@ Extended SquareRoot(Extended x) {
 Extended Power(Extended x, Extended y) {
   CountServiceCall();
   NoteArithmetic();
-  bool whole = IsWhole(y);
+  // The exponents the generator uses are read from their bits; only the
+  // others need rounding to tell whether they are whole.
+  std::int32_t n = 0;
+  bool small_whole = WholeNumberOf(y, &n);
+  bool whole = small_whole || IsWhole(y);
   if (x < Extended(0) && !whole) InvalidArgument();
   if (y == Extended(0)) return Extended(1);
   if (x == Extended(0) && y > Extended(0)) return Extended(0);
-  Extended magnitude = y < Extended(0) ? -y : y;
-  if (!whole || !(magnitude < Extended(kPowerExponentLimit))) return GeneralPower(x, y);
+  if (!small_whole || n <= -kPowerExponentLimit || n >= kPowerExponentLimit) {
+    return GeneralPower(x, y);
+  }
 
-  auto exponent = static_cast<unsigned long>(magnitude);
+  auto exponent = static_cast<std::uint32_t>(n < 0 ? -n : n);
   int top = std::bit_width(exponent) - 1;  // the leading 1
   Extended value = x;
   for (int bit = top - 1; bit >= 0; --bit) {
     value = value * value;
     if ((exponent >> bit) & 1u) value = value * x;
   }
-  return y < Extended(0) ? Quotient(Extended(1), value) : value;
+  return n < 0 ? Quotient(Extended(1), value) : value;
 }
 
 Extended RoundTo(Extended x, std::int16_t n) {
