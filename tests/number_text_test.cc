@@ -187,7 +187,7 @@ TEST(ShortValueTextTest, DeclinesEverythingElse) {
                                2147483648.0L,
                                -2147483648.0L,
                                1e30L,
-                               std::numeric_limits<Extended>::denorm_min(),
+                               std::numeric_limits<Extended>::min() / Extended(4),
                                std::numeric_limits<Extended>::infinity(),
                                std::numeric_limits<Extended>::quiet_NaN()};
   char text[kShortValueLimit];

@@ -205,7 +205,7 @@ TEST(ExtendedTest, WholeNumberOfReadsSmallWholeNumbersOnly) {
       {-2.5L, false, 0},
       {1.0L + 0x1p-63L, false, 0},  // the lowest bit of the significand
       {1073741824.5L, false, 0},
-      {std::numeric_limits<Extended>::denorm_min(), false, 0},
+      {std::numeric_limits<Extended>::min() / Extended(4), false, 0},
       {std::numeric_limits<Extended>::infinity(), false, 0},
       {std::numeric_limits<Extended>::quiet_NaN(), false, 0},
   };
