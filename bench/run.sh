@@ -36,7 +36,7 @@ measure() {
   work=$(mktemp -d "$base/quadsheets-bench.XXXXXX")
   mkdir "$work/finished"
   "$exe" -C "$work/finished"
-  echo "== whole runs on $label ($(stat -f -c %T "$work")): $rounds interleaved rounds of $runs runs each"
+  echo "== whole runs on $label ($(df --output=fstype "$work" | tail -1)): $rounds interleaved rounds of $runs runs each"
   for round in $(seq "$rounds"); do
     hyperfine -N --style none --warmup 5 --runs "$runs" \
       --prepare "sh -c 'rm -rf $work/out && mkdir $work/out'" \
