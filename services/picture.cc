@@ -68,9 +68,8 @@ struct ParsedPicture {
 
 ParsedPicture last_picture;
 
-const ParsedPicture& Parse(std::string_view picture) {
+[[gnu::noinline]] const ParsedPicture& ParseAgain(std::string_view picture) {
   ParsedPicture& last = last_picture;
-  if (last.has_field && std::string_view(last.text) == picture) return last;
   last.text.assign(picture);
   last.has_field = FindDigitField(picture, &last.field);
   if (last.has_field) {
@@ -81,6 +80,12 @@ const ParsedPicture& Parse(std::string_view picture) {
     if (FindDigitField(picture.substr(next), &following)) last.literals_end = next + following.start;
   }
   return last;
+}
+
+const ParsedPicture& Parse(std::string_view picture) {
+  const ParsedPicture& last = last_picture;
+  if (last.has_field && std::string_view(last.text) == picture) return last;
+  return ParseAgain(picture);
 }
 
 // The key picture's field: three "#", the point, two "#".
