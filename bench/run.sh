@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Measures quadsheets on this machine and prints the figures the README
 # quotes:
-#   - whole runs: a full run into an empty directory (a) against the floor,
-#     cp of the same 110 finished files into an empty directory (b), timed by
-#     hyperfine in interleaved rounds, and the ratio a/b of the medians;
+#   - whole runs, each into an empty directory: quadsheets (a), the floor
+#     program that only writes the same 110 finished files (f) and cp of
+#     those files (c), timed by hyperfine in interleaved rounds, first on the
+#     file system of the build folder and then on tmpfs (/dev/shm); with the
+#     ratios a/f and a/c of the medians;
+#   - the instructions of one run and of the floor's (callgrind);
 #   - the write system calls of a run (strace) and where they go;
 #   - the peak resident memory of a run (/usr/bin/time -v);
 #   - the Google Benchmark micro-benchmarks of the hot services;
 #   - a run with the software model of the extended format against a run
 #     with the native format;
-#   - a run with --pdf against a plain run (bench/pdf.sh).
+#   - a run with --pdf against a plain run (bench/pdf.sh);
+#   - runs per second over 1000 seeds one after another (bench/seeds.sh).
 #
 #   bash bench/run.sh            (ROUNDS=10 RUNS=40 by default)
 set -euo pipefail
@@ -20,34 +24,56 @@ runs=${RUNS:-40}
 bash scripts/install-dependencies build bench
 cmake --preset bench >/dev/null && cmake --build --preset bench >/dev/null
 exe=$PWD/build/bench/quadsheets
+floor=$PWD/build/bench/bench/quadsheets_floor
+
+echo "== load: $(uptime)"
+
+# Times the three commands in `rounds` interleaved rounds, each run into an
+# empty directory under $1, made before its timing starts.
+measure() {
+  local base=$1 label=$2
+  local work
+  work=$(mktemp -d "$base/quadsheets-bench.XXXXXX")
+  mkdir "$work/finished"
+  "$exe" -C "$work/finished"
+  echo "== whole runs on $label ($(df --output=fstype "$work" | tail -1)): $rounds interleaved rounds of $runs runs each"
+  for round in $(seq "$rounds"); do
+    hyperfine -N --style none --warmup 5 --runs "$runs" \
+      --prepare "sh -c 'rm -rf $work/out && mkdir $work/out'" \
+      --export-json "$work/round$round.json" \
+      "$exe -C $work/out" \
+      "$floor -C $work/out" \
+      "cp -R $work/finished/. $work/out" >/dev/null 2>&1
+  done
+  python3 - "$work" "$rounds" <<'PY'
+import json, statistics, sys
+work, rounds = sys.argv[1], int(sys.argv[2])
+times = [[], [], []]
+for r in range(1, rounds + 1):
+    for i, result in enumerate(json.load(open(f"{work}/round{r}.json"))["results"]):
+        times[i] += result["times"]
+run, floor, copy = (statistics.median(t) * 1000 for t in times)
+for name, t in (("a  quadsheets run:      ", times[0]), ("f  floor program:       ", times[1]),
+                ("c  cp of the 110 files: ", times[2])):
+    print(f"{name} median {statistics.median(t)*1000:.2f} ms  (mean {statistics.mean(t)*1000:.2f} ms, {len(t)} runs)")
+print(f"a/f = {run/floor:.2f}   a/c = {run/copy:.2f}   f/c = {floor/copy:.2f}")
+PY
+  rm -rf "$work"
+}
+
+mkdir -p build/bench/runs
+measure "$PWD/build/bench/runs" "the build folder's file system"
+measure /dev/shm "tmpfs"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/finished" "$work/out"
-"$exe" -C "$work/finished"
 
-echo "== whole runs: $rounds interleaved rounds of $runs runs each"
-for round in $(seq "$rounds"); do
-  # Each run starts from an empty directory, made before the timing starts.
-  hyperfine -N --style none --warmup 5 --runs "$runs" \
-    --prepare "sh -c 'rm -rf $work/out && mkdir $work/out'" \
-    --export-json "$work/round$round.json" \
-    "$exe -C $work/out" \
-    "cp -R $work/finished/. $work/out" >/dev/null 2>&1
+echo "== instructions of one run (callgrind)"
+for program in "$exe" "$floor"; do
+  rm -rf "$work/out" && mkdir "$work/out"
+  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind" "$program" -C "$work/out" 2>&1 |
+    sed -n "s|.*I *refs: *|$(basename "$program"): |p"
 done
-python3 - "$work" "$rounds" <<'PY'
-import json, statistics, sys
-work, rounds = sys.argv[1], int(sys.argv[2])
-run, copy = [], []
-for r in range(1, rounds + 1):
-    results = json.load(open(f"{work}/round{r}.json"))["results"]
-    run += results[0]["times"]
-    copy += results[1]["times"]
-ms = lambda xs: statistics.median(xs) * 1000
-print(f"a  quadsheets run:        median {ms(run):.2f} ms  (mean {statistics.mean(run)*1000:.2f} ms, {len(run)} runs)")
-print(f"b  cp of the 110 files:   median {ms(copy):.2f} ms  (mean {statistics.mean(copy)*1000:.2f} ms, {len(copy)} runs)")
-print(f"a/b = {ms(run)/ms(copy):.2f}")
-PY
 
 echo "== system calls of one run"
 rm -rf "$work/out" && mkdir "$work/out"
@@ -78,3 +104,7 @@ print(f"native run: median {ms(native):.2f} ms; model run: median {ms(model):.2f
 PY
 
 bash bench/pdf.sh "$exe"
+
+echo "== many seeds one after another"
+bash bench/seeds.sh "$exe" 1000
+echo "== load: $(uptime)"

@@ -78,9 +78,12 @@ void WriteSheetHeader(std::string_view collection) {
 }
 
 void RunProblemBlock(const ProblemForm& form, bool last_problem) {
-  const std::string exponent_line = std::string(form.exponent_spaces, ' ') + "2";
-  const std::string label =
-      std::string(form.label_start) + std::string(kLabelSpaces) + std::string(form.label_tail);
+  // Both texts are made once for the block, each in one allocation.
+  std::string exponent_line(static_cast<std::size_t>(form.exponent_spaces) + 1, ' ');
+  exponent_line.back() = '2';
+  std::string label;
+  label.reserve(form.label_start.size() + kLabelSpaces.size() + form.label_tail.size());
+  label.append(form.label_start).append(kLabelSpaces).append(form.label_tail);
   state.SecondRow = "";
   CountFrom(state.j, 1, 10, [&] {
     std::int16_t channel = SheetChannel();

@@ -35,7 +35,13 @@ float Root(Sign sign, float a, float b, float c) {
 
 }  // namespace
 
-std::string NumText(float x) { return TextFrom(ValueText(Widen(x)), 2); }
+std::string NumText(float x) {
+  // A whole value of the short domain is cut straight from its digits: a
+  // stored value carries no fault of its own to be checked.
+  char text[kShortValueLimit];
+  if (std::size_t length = ShortValueText(Widen(x), text)) return std::string(text + 1, length - 1);
+  return TextFrom(ValueText(Widen(x)), 2);
+}
 
 void DrawA() { state.A = Draw(2, 8); }
 

@@ -1,7 +1,8 @@
 // The small routines that every problem block and the driver share.
 //
 //   NumText(x)           the digits of x without sign position or space:
-//                        "0", "7", "37" (a negative value loses its "-").
+//                        "0", "7", "37" (a negative value loses its "-"):
+//                        TextFrom(ValueText(x), 2).
 //   DrawA                A <- 2 + IntPart(8 * draw): 2 to 9.
 //   DrawB                as DrawA, drawn again while B equals A.
 //   DrawC                C <- 1 + IntPart(9 * draw), drawn again while C

@@ -1,33 +1,57 @@
 #include "services/arithmetic.h"
 
+#include <cmath>
+
 #include "services/failure.h"
 
 namespace quadsheets {
 
-void EstablishArithmetic() { SetWorkingFormat(); }
+namespace {
 
-void CheckArithmetic() {
-  unsigned faults = TakeFaults();
-  if (faults == 0) return;
+// Whether the working format has been used since the flags were read.
+bool unread_flags = false;
+
+[[noreturn]] [[gnu::noinline]] void ReportFaults(unsigned faults) {
   if (faults & kDivideByZeroFault) ReportFailure(kDivisionByZero);
   if (faults & kInvalidFault) ReportFailure(kInvalidArgument);
   ReportFailure(kArithmeticOverflow);
 }
 
+bool IsInfinite(Extended x) { return !IsFinite(x) && x == x; }
+
+}  // namespace
+
+void EstablishArithmetic() {
+  SetWorkingFormat();
+  unread_flags = false;
+}
+
+void NoteArithmetic() { unread_flags = true; }
+
+void CheckArithmetic() {
+  if (unread_flags) ReportRaisedFault();
+}
+
+void ReportRaisedFault() {
+  unread_flags = false;
+  unsigned faults = TakeFaults();
+  if (faults != 0) ReportFaults(faults);
+}
+
 float Narrow(Extended x) {
   CountServiceCall();
+  NoteArithmetic();
   float stored = ToSingle(x);
-  CheckArithmetic();
+  if (!std::isfinite(stored)) ReportRaisedFault();
   return stored;
 }
 
 std::int16_t ToInt16(Extended x) {
   CountServiceCall();
-  CheckArithmetic();
-  Extended whole = NearestWhole(x);
-  // A NaN fails both comparisons.
-  if (!(whole >= Extended(-32768) && whole <= Extended(32767))) {
-    TakeFaults();
+  NoteArithmetic();
+  std::int32_t whole = 0;
+  if (!IsFinite(x) || !WholeNumberOf(NearestWhole(x), &whole) || whole < -32768 || whole > 32767) {
+    ReportRaisedFault();
     ReportFailure(kArithmeticOverflow);
   }
   return static_cast<std::int16_t>(whole);
@@ -35,13 +59,15 @@ std::int16_t ToInt16(Extended x) {
 
 Extended Quotient(Extended n, Extended d) {
   CountServiceCall();
-  CheckArithmetic();
-  if (d == Extended(0)) ReportFailure(kDivisionByZero);
+  NoteArithmetic();
+  // The divisions that fault are told by their operands, so that a fault
+  // raised before is reported first.
+  if (d == Extended(0) || (IsInfinite(n) && IsInfinite(d))) {
+    ReportRaisedFault();
+    ReportFailure(kDivisionByZero);
+  }
   Extended q = n / d;
-  Materialize(q);
-  unsigned faults = TakeFaults();
-  if (faults & kInvalidFault) ReportFailure(kDivisionByZero);
-  if (faults & kOverflowFault) ReportFailure(kArithmeticOverflow);
+  if (!IsFinite(q)) ReportRaisedFault();  // an overflow, or a fault before it
   return q;
 }
 

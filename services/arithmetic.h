@@ -4,9 +4,17 @@
 //
 // Every expression is evaluated in the working format (services/extended.h)
 // under precision 64 and rounding to nearest with ties to even. A fault ends
-// the run, at the latest when the statement that raised it stores its
-// result: an invalid operation with failure 5, an overflow with 6, a division
-// by zero or an invalid division with 11.
+// the run with failure 5 (an invalid operation), 6 (an overflow) or 11 (a
+// division by zero or an invalid division), and the run never writes
+// anything after the statement that raised it:
+//   - a stored value, converted integer or quotient that is not finite
+//     reports the fault at once;
+//   - every service that computes notes that the flags are due to be read,
+//     and the output channels (services/channels.h) read them, once, before
+//     their next operation.
+// The flags are sticky, so one read there loses nothing; reading them is
+// slow, so it is done once per run of writes rather than once per
+// operation. The failure's location is that of the service that reads them.
 
 #ifndef QUADSHEETS_SERVICES_ARITHMETIC_H_
 #define QUADSHEETS_SERVICES_ARITHMETIC_H_
@@ -21,11 +29,18 @@ namespace quadsheets {
 // first statement.
 void EstablishArithmetic();
 
-// Reports the first pending fault, if any.
+// Notes that the working format has been used since the flags were read.
+void NoteArithmetic();
+
+// If the working format has been used since the flags were last read,
+// reads them and reports the first fault raised: 11, then 5, then 6.
 void CheckArithmetic();
 
-// x stored as a single-precision value (rounded to nearest, ties to even);
-// reports any fault of the statement that computed x.
+// Reads the flags now and reports a fault raised, if any; for the failure
+// paths, so that a fault raised before the failure is reported first.
+void ReportRaisedFault();
+
+// x stored as a single-precision value (rounded to nearest, ties to even).
 float Narrow(Extended x);
 
 // x rounded to nearest with ties to even, as a 16-bit integer. A value

@@ -1,10 +1,13 @@
 #include "services/channels.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <utility>
 
+#include "services/arithmetic.h"
 #include "services/failure.h"
 #include "services/host_errors.h"
 #include "services/host_files.h"
@@ -16,27 +19,40 @@ namespace {
 constexpr std::size_t kLongestName = 255;
 constexpr std::size_t kHighestTarget = 255;  // the column index of column 256
 // A channel hands its bytes to the host when this many are pending, and at
-// the latest when it is closed.
+// the latest when it is closed. It starts with room for a whole sheet or key.
 constexpr std::size_t kPendingLimit = 64 * 1024;
+constexpr std::size_t kFirstCapacity = 4096;
 constexpr std::uint16_t kColumnLimit = std::numeric_limits<std::uint16_t>::max();
 
 ChannelList channels;
 bool keep_closed_texts = false;
 // The texts of the files the last CloseAll closed, by channel.
 std::vector<std::pair<std::int16_t, std::string>> closed_texts;
-// The entry found last; writes come in runs to one channel. Reset whenever
-// the list changes.
-ChannelEntry* last_found = nullptr;
+// The entries of the channels 0 to kDirectChannels - 1, found without a
+// search (the generator's channels are 1 to 12). Rebuilt whenever the list
+// changes.
+constexpr int kDirectChannels = 16;
+std::array<ChannelEntry*, kDirectChannels> direct{};
+
+void ListChanged() {
+  direct.fill(nullptr);
+  for (ChannelEntry& entry : channels) {
+    if (entry.number >= 0 && entry.number < kDirectChannels) direct[entry.number] = &entry;
+  }
+}
 
 ChannelEntry* FindChannel(std::int16_t number) {
-  if (last_found != nullptr && last_found->number == number) return last_found;
+  if (number >= 0 && number < kDirectChannels) return direct[number];
   for (ChannelEntry& entry : channels) {
-    if (entry.number == number) return last_found = &entry;
+    if (entry.number == number) return &entry;
   }
   return nullptr;
 }
 
+// The entry of an open channel, after the arithmetic since the last
+// operation has been checked.
 ChannelEntry& OpenChannel(std::int16_t number) {
+  CheckArithmetic();
   ChannelEntry* entry = FindChannel(number);
   if (entry == nullptr) ReportFailure(kChannelNotOpen);
   return *entry;
@@ -49,22 +65,20 @@ void AdvanceColumn(ChannelEntry& entry, std::size_t characters) {
 
 // Hands the pending bytes to the host. Returns 0 or the failure code.
 FailureCode Flush(ChannelEntry& entry) {
-  HostFiles& host = CurrentHostFiles();
-  const char* data = entry.pending.data();
-  std::size_t size = entry.pending.size();
+  PendingBytes& pending = entry.pending;
   FailureCode code = 0;
-  if (size != 0) {
+  if (pending.size != 0) {
     std::size_t written = 0;
-    int error = host.Write(entry.file, data, size, &written);
+    int error = CurrentHostFiles().Write(entry.file, pending.data.get(), pending.size, &written);
     if (error != 0) {
       code = FailureCodeForHostError(error);
-    } else if (written < size) {
+    } else if (written < pending.size) {
       code = kShortWrite;
     }
-    if (keep_closed_texts) entry.kept.append(data, size);
+    if (keep_closed_texts) entry.kept.append(pending.data.get(), pending.size);
     if (code != 0) NoteHostFailure("write", entry.name, error);
   }
-  entry.pending.clear();
+  pending.size = 0;
   return code;
 }
 
@@ -80,17 +94,40 @@ FailureCode CloseEntry(ChannelEntry& entry) {
   return code;
 }
 
+// Makes room for at least `more` bytes after the pending ones.
+[[gnu::noinline]] void Grow(PendingBytes& pending, std::size_t more) {
+  std::size_t capacity = std::max({kFirstCapacity, 2 * pending.capacity, pending.size + more});
+  std::unique_ptr<char[]> data(new char[capacity]);
+  if (pending.size != 0) std::memcpy(data.get(), pending.data.get(), pending.size);
+  pending.data = std::move(data);
+  pending.capacity = capacity;
+}
+
 // Hands the pending bytes to the host once there are enough of them.
-void LimitPending(ChannelEntry& entry) {
-  if (entry.pending.size() >= kPendingLimit) {
-    FailureCode code = Flush(entry);
-    if (code != 0) ReportFailure(code);
-  }
+[[gnu::noinline]] void HandOver(ChannelEntry& entry) {
+  FailureCode code = Flush(entry);
+  if (code != 0) ReportFailure(code);
+}
+
+// Room for `count` more bytes; returns where they go. Finish with Appended.
+char* Room(PendingBytes& pending, std::size_t count) {
+  if (pending.capacity - pending.size < count) Grow(pending, count);
+  return pending.data.get() + pending.size;
+}
+
+void Appended(ChannelEntry& entry, std::size_t count) {
+  entry.pending.size += count;
+  if (entry.pending.size >= kPendingLimit) HandOver(entry);
 }
 
 void Append(ChannelEntry& entry, std::string_view bytes) {
-  entry.pending.append(bytes);
-  LimitPending(entry);
+  std::memcpy(Room(entry.pending, bytes.size()), bytes.data(), bytes.size());
+  Appended(entry, bytes.size());
+}
+
+void AppendSpaces(ChannelEntry& entry, std::size_t count) {
+  std::memset(Room(entry.pending, count), ' ', count);
+  Appended(entry, count);
 }
 
 // Carriage return and line feed; the next character lands in column 1.
@@ -105,38 +142,102 @@ const ChannelList& OpenChannels() { return channels; }
 
 void OpenOutput(std::string_view name, std::int16_t channel, std::int16_t /*record_length*/) {
   CountServiceCall();
-  std::string file_name(name.substr(0, kLongestName));
-  for (char& c : file_name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  CheckArithmetic();
+  char file_name[kLongestName + 1];
+  std::size_t length = std::min(name.size(), kLongestName);
+  for (std::size_t i = 0; i < length; ++i) {
+    char c = name[i];
+    // A NUL byte would silently cut the name short at the host.
+    if (c == '*' || c == '?' || c == '\0') ReportFailure(kBadFileName);
+    file_name[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  // A NUL byte would silently cut the name short at the host.
-  if (file_name.empty() || file_name.find_first_of(std::string_view("*?\0", 3)) != std::string::npos) {
-    ReportFailure(kBadFileName);
-  }
+  file_name[length] = '\0';
+  if (length == 0) ReportFailure(kBadFileName);
   if (FindChannel(channel) != nullptr) ReportFailure(kChannelAlreadyOpen);
   int file = -1;
-  int error = CurrentHostFiles().Open(file_name.c_str(), &file);
+  int error = CurrentHostFiles().Open(file_name, &file);
   if (error != 0) {
     NoteHostFailure("create", file_name, error);
     ReportFailure(FailureCodeForHostError(error));
   }
-  ChannelEntry entry{channel, file, 0, std::string(), std::string(), std::move(file_name)};
-  entry.pending.reserve(4096);
+  ChannelEntry entry{channel, file, 0, PendingBytes(), std::string(), std::string(file_name, length)};
+  Grow(entry.pending, kFirstCapacity);
   channels.insert(channels.begin(), std::move(entry));
-  last_found = nullptr;
+  ListChanged();
 }
 
-void WriteText(std::int16_t channel, std::string_view text) {
-  CountServiceCall();
+namespace {
+
+// Most writes are a few bytes to an open channel with room to spare: those
+// take the quick path, which calls nothing.
+constexpr std::size_t kLongestQuickText = 32;
+
+// The channel, when a write of `size` bytes may take the quick path; else
+// nullptr.
+ChannelEntry* QuickChannel(std::int16_t number, std::size_t size) {
+  if (number < 0 || number >= kDirectChannels) return nullptr;
+  ChannelEntry* entry = direct[number];
+  if (entry == nullptr || entry->pending.capacity - entry->pending.size < size ||
+      entry->pending.size + size >= kPendingLimit) {
+    return nullptr;
+  }
+  return entry;
+}
+
+// Copies 1 to kLongestQuickText bytes with at most two moves of a fixed
+// size, overlapping where the size is not theirs.
+[[gnu::always_inline]] inline void CopyQuickText(char* to, const char* from, std::size_t size) {
+  if (size >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);
+  } else if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else {
+    to[0] = from[0];
+    to[size / 2] = from[size / 2];
+    to[size - 1] = from[size - 1];
+  }
+}
+
+[[gnu::noinline]] void WriteTextSlowly(std::int16_t channel, std::string_view text) {
   ChannelEntry& entry = OpenChannel(channel);
   if (text.empty()) return;
   AdvanceColumn(entry, text.size());
   Append(entry, text);
 }
 
+[[gnu::noinline]] void EndLineSlowly(std::int16_t channel) { NewLine(OpenChannel(channel)); }
+
+}  // namespace
+
+void WriteText(std::int16_t channel, std::string_view text) {
+  CountServiceCall();
+  CheckArithmetic();
+  ChannelEntry* entry = QuickChannel(channel, text.size());
+  if (entry == nullptr || text.empty() || text.size() > kLongestQuickText) {
+    WriteTextSlowly(channel, text);
+    return;
+  }
+  AdvanceColumn(*entry, text.size());
+  CopyQuickText(entry->pending.data.get() + entry->pending.size, text.data(), text.size());
+  entry->pending.size += text.size();
+}
+
 void EndLine(std::int16_t channel) {
   CountServiceCall();
-  NewLine(OpenChannel(channel));
+  CheckArithmetic();
+  ChannelEntry* entry = QuickChannel(channel, 2);
+  if (entry == nullptr) {
+    EndLineSlowly(channel);
+    return;
+  }
+  entry->column = 0;
+  std::memcpy(entry->pending.data.get() + entry->pending.size, "\r\n", 2);
+  entry->pending.size += 2;
 }
 
 void MoveToColumn(std::int16_t channel, std::int16_t n) {
@@ -150,17 +251,17 @@ void MoveToColumn(std::int16_t channel, std::int16_t n) {
   std::size_t spaces = target - entry.column;
   if (spaces == 0) return;
   entry.column = static_cast<std::uint16_t>(target);
-  entry.pending.append(spaces, ' ');
-  LimitPending(entry);
+  AppendSpaces(entry, spaces);
 }
 
 void CloseAll() {
   CountServiceCall();
+  CheckArithmetic();
   closed_texts.clear();
   while (!channels.empty()) {
     ChannelEntry entry = std::move(channels.front());
     channels.erase(channels.begin());
-    last_found = nullptr;
+    ListChanged();
     FailureCode code = CloseEntry(entry);
     if (code != 0) ReportFailure(code);
     if (keep_closed_texts) closed_texts.emplace_back(entry.number, std::move(entry.kept));
@@ -198,7 +299,7 @@ std::string RepeatChar(std::int16_t count, std::int16_t code) {
 void CloseChannelsAfterFailure() {
   for (ChannelEntry& entry : channels) CloseEntry(entry);
   channels.clear();
-  last_found = nullptr;
+  ListChanged();
 }
 
 }  // namespace quadsheets

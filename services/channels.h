@@ -10,17 +10,28 @@
 // writes as possible; every byte written before CloseAll, EndRun or a failure
 // report is in its file when that call ends. Every failure (a bad name, a
 // channel that is or is not open, any host error) ends the run through
-// ReportFailure.
+// ReportFailure. Every operation first reports a fault of the arithmetic
+// done since the last one (services/arithmetic.h), so nothing that a fault
+// would have prevented reaches a file.
 
 #ifndef QUADSHEETS_SERVICES_CHANNELS_H_
 #define QUADSHEETS_SERVICES_CHANNELS_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quadsheets {
+
+// Bytes not yet handed to the host.
+struct PendingBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+};
 
 struct ChannelEntry {
   std::int16_t number;
@@ -29,9 +40,9 @@ struct ChannelEntry {
   // next character lands in column (column + 1). It stops at its maximum, so
   // a line longer than that still counts as past every column.
   std::uint16_t column;
-  std::string pending;  // bytes not yet handed to the host
-  std::string kept;     // bytes handed over, while closed texts are kept
-  std::string name;     // the file's name, as the host knows it
+  PendingBytes pending;  // bytes not yet handed to the host
+  std::string kept;      // bytes handed over, while closed texts are kept
+  std::string name;      // the file's name, as the host knows it
 };
 
 // The open channels, newest first.

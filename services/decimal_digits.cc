@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "services/arithmetic.h"
 #include "services/failure.h"
 
 namespace quadsheets {
@@ -14,6 +15,7 @@ constexpr int kSourceDigits = 18;
 
 Decimal DecimalDigits(Extended x, int n) {
   CountServiceCall();
+  NoteArithmetic();
   Decimal result{};
   result.count = n;
   if (x == Extended(0)) {
@@ -21,7 +23,10 @@ Decimal DecimalDigits(Extended x, int n) {
     result.exponent = 1;
     return result;
   }
-  if (!IsFinite(x)) ReportFailure(kInvalidArgument);
+  if (!IsFinite(x)) {
+    ReportRaisedFault();  // the fault that made it, if any
+    ReportFailure(kInvalidArgument);
+  }
   result.negative = x < Extended(0);
   char source[kSourceDigits];
   EighteenDigits(x, source, &result.exponent);

@@ -73,6 +73,11 @@ inline Extended Widen(float x) { return Extended(x); }
 // Whether x is a number other than an infinity.
 bool IsFinite(Extended x);
 
+// Whether x is a whole number of magnitude below 2^31 (zero of either sign
+// included); if so, stores it in *value. Reads the representation alone, so
+// it raises no fault whatever x holds.
+bool WholeNumberOf(Extended x, std::int32_t* value);
+
 // x rounded to single precision, to nearest with ties to even. An overflow
 // raises kOverflowFault.
 float ToSingle(Extended x);

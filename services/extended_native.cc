@@ -30,6 +30,25 @@ void ScientificDigits(T x, char digits[18], int* exponent) {
   *exponent = power + 1;
 }
 
+// The 80 bits of the format: a 64-bit significand with an explicit integer
+// bit (bit 63), then the sign bit and a 15-bit exponent biased by 16383.
+struct Bits {
+  std::uint64_t significand;
+  std::uint16_t sign_exponent;
+};
+constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
+constexpr std::uint16_t kSignBit = 0x8000, kExponentField = 0x7FFF;
+constexpr int kExponentBias = 16383;
+
+Bits BitsOf(Extended x) {
+  unsigned char bytes[10];
+  std::memcpy(bytes, &x, sizeof bytes);
+  Bits bits;
+  std::memcpy(&bits.significand, bytes, 8);
+  std::memcpy(&bits.sign_exponent, bytes + 8, 2);
+  return bits;
+}
+
 // Recently converted values and their digits. The conversion is a pure
 // function, and a run converts the same few hundred key values thousands of
 // times, so a small direct-mapped table saves most of the work.
@@ -43,14 +62,26 @@ constexpr std::size_t kRememberedCount = 1024;
 RememberedDigits remembered[kRememberedCount];
 
 std::size_t SlotOf(Extended magnitude) {
-  unsigned char bytes[10];
-  std::memcpy(bytes, &magnitude, sizeof bytes);  // the 80 bits of the format
-  std::uint64_t significand;
-  std::uint16_t sign_exponent;
-  std::memcpy(&significand, bytes, 8);
-  std::memcpy(&sign_exponent, bytes + 8, 2);
-  std::uint64_t mixed = (significand ^ (std::uint64_t{sign_exponent} << 48)) * 0x9E3779B97F4A7C15u;
+  Bits bits = BitsOf(magnitude);
+  std::uint64_t mixed =
+      (bits.significand ^ (std::uint64_t{bits.sign_exponent} << 48)) * 0x9E3779B97F4A7C15u;
   return static_cast<std::size_t>(mixed >> 54) % kRememberedCount;
+}
+
+// The x87 status word and the SSE control register keep the fault flags in
+// the same bits. Read directly, they cost a few instructions where
+// fetestexcept costs a call.
+constexpr unsigned kInvalidBit = 0x01, kDivideByZeroBit = 0x04, kOverflowBit = 0x08;
+
+// The fault flags of `raised` (bits of the status word), cleared. Out of
+// line: it runs only when a fault is being reported.
+[[gnu::noinline]] unsigned ClearFaults(unsigned raised) {
+  std::feclearexcept(kFaultExceptions);
+  unsigned faults = 0;
+  if (raised & kInvalidBit) faults |= kInvalidFault;
+  if (raised & kDivideByZeroBit) faults |= kDivideByZeroFault;
+  if (raised & kOverflowBit) faults |= kOverflowFault;
+  return faults;
 }
 
 }  // namespace
@@ -72,14 +103,12 @@ void SetWorkingFormat() {
 }
 
 unsigned TakeFaults() {
-  int raised = std::fetestexcept(kFaultExceptions);
-  if (raised == 0) return 0;
-  std::feclearexcept(kFaultExceptions);
-  unsigned faults = 0;
-  if (raised & FE_INVALID) faults |= kInvalidFault;
-  if (raised & FE_DIVBYZERO) faults |= kDivideByZeroFault;
-  if (raised & FE_OVERFLOW) faults |= kOverflowFault;
-  return faults;
+  std::uint16_t status;
+  std::uint32_t sse_control;
+  __asm__ volatile("fnstsw %0" : "=a"(status));
+  __asm__ volatile("stmxcsr %0" : "=m"(sse_control));
+  unsigned raised = (status | sse_control) & (kInvalidBit | kDivideByZeroBit | kOverflowBit);
+  return raised == 0 ? 0 : ClearFaults(raised);
 }
 
 float ToSingle(Extended x) {
@@ -88,12 +117,28 @@ float ToSingle(Extended x) {
   return stored;
 }
 
+bool IsFinite(Extended x) { return std::isfinite(x); }
+
+bool WholeNumberOf(Extended x, std::int32_t* value) {
+  Bits bits = BitsOf(x);
+  int biased = bits.sign_exponent & kExponentField;
+  if (biased == 0 && bits.significand == 0) {
+    *value = 0;
+    return true;
+  }
+  int exponent = biased - kExponentBias;  // the power of two of the integer bit
+  if ((bits.significand & kIntegerBit) == 0 || exponent < 0 || exponent > 30) return false;
+  int fraction_bits = 63 - exponent;
+  if ((bits.significand & ((std::uint64_t{1} << fraction_bits) - 1)) != 0) return false;
+  auto magnitude = static_cast<std::int32_t>(bits.significand >> fraction_bits);
+  *value = (bits.sign_exponent & kSignBit) != 0 ? -magnitude : magnitude;
+  return true;
+}
+
 // rint rounds in the working format's own mode (to nearest, ties to even)
 // with one instruction, where floor and nearbyint would switch modes or save
 // and restore the whole environment around it. It may raise the inexact
 // flag, which is not a fault.
-bool IsFinite(Extended x) { return std::isfinite(x); }
-
 Extended FloorOf(Extended x) {
   Extended whole = std::rint(x);
   return whole > x ? whole - Extended(1) : whole;

@@ -23,16 +23,6 @@ class RealHostFiles final : public HostFiles {
       fd = ::open(name, flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return errno;
-#if defined(O_NONBLOCK)
-    // The flag was for the open alone: writes wait as usual, so that a slow
-    // reader of a FIFO or a terminal under flow control takes every byte.
-    int status = ::fcntl(fd, F_GETFL);
-    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
-      int error = errno;
-      ::close(fd);
-      return error;
-    }
-#endif
     *handle = fd;
     return 0;
   }
@@ -44,6 +34,18 @@ class RealHostFiles final : public HostFiles {
     while (total < size) {
       ssize_t accepted = ::write(handle, data + total, size - total);
       if (accepted < 0 && errno == EINTR) continue;
+#if defined(O_NONBLOCK)
+      // The flag the file was opened with was for the open alone. It changes
+      // nothing for a plain file or a device, so it is cleared only where it
+      // shows (a FIFO whose reader is slow, a terminal under flow control),
+      // and the write then waits as usual: every byte is taken, and a plain
+      // run makes no call more than open, write and close.
+      if (accepted < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        int status = ::fcntl(handle, F_GETFL);
+        if (status < 0 || ::fcntl(handle, F_SETFL, status & ~O_NONBLOCK) < 0) return errno;
+        continue;
+      }
+#endif
       if (accepted < 0) return errno;
       if (accepted == 0) break;
       total += static_cast<std::size_t>(accepted);

@@ -1,5 +1,6 @@
 #include "services/number_text.h"
 
+#include "services/arithmetic.h"
 #include "services/channels.h"
 #include "services/decimal_digits.h"
 #include "services/failure.h"
@@ -20,6 +21,29 @@ void AppendExponent(std::string& text, char sign, int exponent) {
 
 std::string ValueText(Extended x) {
   CountServiceCall();
+  NoteArithmetic();
+  char text[kShortValueLimit];
+  if (std::size_t length = ShortValueText(x, text)) return std::string(text, length);
+  return GeneralValueText(x);
+}
+
+std::size_t ShortValueText(Extended x, char text[kShortValueLimit]) {
+  std::int32_t whole;
+  if (!WholeNumberOf(x, &whole) || whole < -kLargestShortWhole || whole > kLargestShortWhole) {
+    return 0;
+  }
+  auto magnitude = static_cast<std::uint32_t>(whole < 0 ? -whole : whole);
+  std::size_t length = 2;  // the sign position and one digit
+  for (std::uint32_t power = 10; power <= magnitude; power *= 10) ++length;
+  text[0] = whole < 0 ? '-' : ' ';
+  for (std::size_t i = length - 1; i > 0; --i, magnitude /= 10) {
+    text[i] = static_cast<char>('0' + magnitude % 10);
+  }
+  return length;
+}
+
+// Out of line, so that the short path stays small.
+[[gnu::noinline]] std::string GeneralValueText(Extended x) {
   Decimal decimal = DecimalDigits(x, kValueDigits);
   std::string text(1, decimal.negative ? '-' : ' ');
   int m = kValueDigits;

@@ -16,6 +16,7 @@
 #ifndef QUADSHEETS_SERVICES_NUMBER_TEXT_H_
 #define QUADSHEETS_SERVICES_NUMBER_TEXT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,18 @@ namespace quadsheets {
 std::string ValueText(Extended x);
 void WriteValue(std::int16_t channel, Extended x);
 std::string TextFrom(std::string_view text, std::int16_t p);
+
+// The two ways ValueText takes, apart, so that a test can prove that they
+// agree on every value of the first one's domain:
+//   - ShortValueText: a whole number from -kLargestShortWhole to
+//     kLargestShortWhole (every coefficient, set and sheet number the
+//     generator writes), straight from its digits. Writes the text to `text`
+//     and returns its length; returns 0 for any other value.
+//   - GeneralValueText: any value, by way of DecimalDigits.
+inline constexpr std::int32_t kLargestShortWhole = 9999;
+inline constexpr std::size_t kShortValueLimit = 8;
+std::size_t ShortValueText(Extended x, char text[kShortValueLimit]);
+std::string GeneralValueText(Extended x);
 
 }  // namespace quadsheets
 

@@ -10,46 +10,61 @@ namespace quadsheets {
 namespace {
 
 constexpr std::int16_t kMostDecimalPlaces = 18;
-constexpr long kPowerExponentLimit = 65536;
+constexpr std::int32_t kPowerExponentLimit = 65536;
 
 bool IsWhole(Extended x) { return FloorOf(x) == x; }
+
+// Fails with 5, after any fault that the arguments' expressions raised.
+[[noreturn]] void InvalidArgument() {
+  ReportRaisedFault();
+  ReportFailure(kInvalidArgument);
+}
 
 }  // namespace
 
 Extended IntPart(Extended x) {
   CountServiceCall();
+  NoteArithmetic();
   return FloorOf(x);
 }
 
 Extended SquareRoot(Extended x) {
   CountServiceCall();
+  NoteArithmetic();
   // Written so that a NaN fails too.
-  if (!(x >= Extended(0))) ReportFailure(kInvalidArgument);
+  if (!(x >= Extended(0))) InvalidArgument();
   return SquareRootOf(x);
 }
 
 Extended Power(Extended x, Extended y) {
   CountServiceCall();
-  bool whole = IsWhole(y);
-  if (x < Extended(0) && !whole) ReportFailure(kInvalidArgument);
+  NoteArithmetic();
+  // The exponents the generator uses are read from their bits; only the
+  // others need rounding to tell whether they are whole.
+  std::int32_t n = 0;
+  bool small_whole = WholeNumberOf(y, &n);
+  bool whole = small_whole || IsWhole(y);
+  if (x < Extended(0) && !whole) InvalidArgument();
   if (y == Extended(0)) return Extended(1);
   if (x == Extended(0) && y > Extended(0)) return Extended(0);
-  Extended magnitude = y < Extended(0) ? -y : y;
-  if (!whole || !(magnitude < Extended(kPowerExponentLimit))) return GeneralPower(x, y);
+  if (!small_whole || n <= -kPowerExponentLimit || n >= kPowerExponentLimit) {
+    return GeneralPower(x, y);
+  }
 
-  auto exponent = static_cast<unsigned long>(magnitude);
+  auto exponent = static_cast<std::uint32_t>(n < 0 ? -n : n);
   int top = std::bit_width(exponent) - 1;  // the leading 1
   Extended value = x;
   for (int bit = top - 1; bit >= 0; --bit) {
     value = value * value;
     if ((exponent >> bit) & 1u) value = value * x;
   }
-  return y < Extended(0) ? Quotient(Extended(1), value) : value;
+  return n < 0 ? Quotient(Extended(1), value) : value;
 }
 
 Extended RoundTo(Extended x, std::int16_t n) {
   CountServiceCall();
-  if (n < 0 || n > kMostDecimalPlaces) ReportFailure(kInvalidArgument);
+  NoteArithmetic();
+  if (n < 0 || n > kMostDecimalPlaces) InvalidArgument();
   Extended p = 1;
   for (std::int16_t i = 0; i < n; ++i) p = p * Extended(10);  // exact up to 10^27
   Extended v = x * p;

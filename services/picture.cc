@@ -1,5 +1,8 @@
 #include "services/picture.h"
 
+#include <cstring>
+
+#include "services/arithmetic.h"
 #include "services/channels.h"
 #include "services/decimal_digits.h"
 #include "services/failure.h"
@@ -63,9 +66,10 @@ struct ParsedPicture {
   std::size_t literals_end = 0;  // end of the literals after the field
 };
 
-const ParsedPicture& Parse(std::string_view picture) {
-  static ParsedPicture last;
-  if (last.has_field && last.text == picture) return last;
+ParsedPicture last_picture;
+
+[[gnu::noinline]] const ParsedPicture& ParseAgain(std::string_view picture) {
+  ParsedPicture& last = last_picture;
   last.text.assign(picture);
   last.has_field = FindDigitField(picture, &last.field);
   if (last.has_field) {
@@ -78,10 +82,68 @@ const ParsedPicture& Parse(std::string_view picture) {
   return last;
 }
 
+const ParsedPicture& Parse(std::string_view picture) {
+  const ParsedPicture& last = last_picture;
+  if (last.has_field && std::string_view(last.text) == picture) return last;
+  return ParseAgain(picture);
+}
+
+// The key picture's field: three "#", the point, two "#".
+constexpr int kShortFieldWidth = 6;
+bool IsShortField(const DigitField& field) {
+  return field.before_point == 3 && field.has_point && field.after_point == 2;
+}
+
+// The positions of a "###.##" field for x = k / 100 stored as a
+// single-precision value, |k| <= kLargestShortHundredths; false for any
+// other x.
+bool HundredthsField(Extended x, char field[kShortFieldWidth]) {
+  // Bounded first, so that the scaling cannot overflow.
+  if (!IsFinite(x) || !(x > Extended(-100) && x < Extended(100))) return false;
+  std::int32_t k;
+  if (!WholeNumberOf(NearestWhole(x * Extended(100)), &k) || k < -kLargestShortHundredths ||
+      k > kLargestShortHundredths) {
+    return false;
+  }
+  if (Widen(ToSingle(Extended(k) / Extended(100))) != x) return false;
+  auto hundredths = static_cast<std::uint32_t>(k < 0 ? -k : k);
+  std::memcpy(field, "      ", kShortFieldWidth);
+  char* at = field + kShortFieldWidth;
+  *--at = static_cast<char>('0' + hundredths % 10);
+  *--at = static_cast<char>('0' + hundredths / 10 % 10);
+  *--at = '.';
+  std::uint32_t whole = hundredths / 100;
+  do {
+    *--at = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (k < 0) *--at = '-';
+  return true;
+}
+
 }  // namespace
 
 std::string PictureText(std::string_view picture, Extended x) {
   CountServiceCall();
+  NoteArithmetic();
+  char text[kShortPictureLimit];
+  if (std::size_t length = ShortPictureText(picture, x, text)) return std::string(text, length);
+  return GeneralPictureText(picture, x);
+}
+
+std::size_t ShortPictureText(std::string_view picture, Extended x, char text[kShortPictureLimit]) {
+  if (picture.size() > kShortPictureLimit) return 0;
+  const ParsedPicture& parsed = Parse(picture);
+  const DigitField& field = parsed.field;
+  if (!parsed.has_field || !IsShortField(field)) return 0;
+  // The field is as wide as its part of the picture, so the text is the
+  // picture up to the end of its literals, the field's positions filled in.
+  std::memcpy(text, picture.data(), parsed.literals_end);
+  return HundredthsField(x, text + field.start) ? parsed.literals_end : 0;
+}
+
+// Out of line, so that the short path stays small.
+[[gnu::noinline]] std::string GeneralPictureText(std::string_view picture, Extended x) {
   const ParsedPicture& parsed = Parse(picture);
   if (!parsed.has_field) ReportFailure(kInvalidArgument);
   const DigitField& field = parsed.field;
@@ -154,9 +216,15 @@ std::string PictureText(std::string_view picture, Extended x) {
 
 void WritePicture(std::int16_t channel, std::string_view picture, Extended x) {
   CountServiceCall();
+  NoteArithmetic();
   // Every call names its picture, so each value is formatted from the
   // picture's start; no position is carried from one call to the next.
-  WriteText(channel, PictureText(picture, x));
+  char text[kShortPictureLimit];
+  if (std::size_t length = ShortPictureText(picture, x, text)) {
+    WriteText(channel, std::string_view(text, length));
+  } else {
+    WriteText(channel, GeneralPictureText(picture, x));
+  }
 }
 
 }  // namespace quadsheets

@@ -18,6 +18,7 @@
 #ifndef QUADSHEETS_SERVICES_PICTURE_H_
 #define QUADSHEETS_SERVICES_PICTURE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,21 @@
 namespace quadsheets {
 
 std::string PictureText(std::string_view picture, Extended x);
+
+// The two ways PictureText takes, apart, so that a test can prove that they
+// agree on every value of the first one's domain:
+//   - ShortPictureText: a field of three "#", the point and two "#" (the key
+//     picture's) in a picture of at most kShortPictureLimit characters, and a
+//     value that is k / 100 stored as a single-precision value, for a whole k
+//     from -kLargestShortHundredths to kLargestShortHundredths (every key
+//     value the generator writes), laid out straight from the digits of k.
+//     Writes the text to `text` and returns its length; returns 0 for any
+//     other picture or value.
+//   - GeneralPictureText: any picture and value, by way of DecimalDigits.
+inline constexpr std::int32_t kLargestShortHundredths = 9999;
+inline constexpr std::size_t kShortPictureLimit = 32;
+std::size_t ShortPictureText(std::string_view picture, Extended x, char text[kShortPictureLimit]);
+std::string GeneralPictureText(std::string_view picture, Extended x);
 
 // Makes `picture` the current picture and writes the value formatted from
 // its start, exactly as PictureText gives it.

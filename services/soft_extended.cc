@@ -181,6 +181,27 @@ void SoftExtended::Digits18(const SoftExtended& x, char digits[18], int* exponen
   *exponent = static_cast<int>(power);
 }
 
+bool SoftExtended::ToWhole(std::int32_t* value) const {
+  if (kind_ == MPFR_ZERO_KIND || kind_ == -MPFR_ZERO_KIND) {
+    *value = 0;
+    return true;
+  }
+  // A regular value is 0.1xxx... x 2^exponent_, the 64 bits most significant
+  // limb last.
+  if ((kind_ != MPFR_REGULAR_KIND && kind_ != -MPFR_REGULAR_KIND) || exponent_ < 1 ||
+      exponent_ > 31) {
+    return false;
+  }
+  static_assert(GMP_NUMB_BITS == 64 || GMP_NUMB_BITS == 32, "limbs of 32 or 64 bits");
+  std::uint64_t bits = significand_[0];
+  if constexpr (GMP_NUMB_BITS == 32) bits = (std::uint64_t{significand_[kLimbs - 1]} << 32) | bits;
+  auto whole_bits = static_cast<int>(exponent_);
+  if ((bits << whole_bits) != 0) return false;
+  auto magnitude = static_cast<std::int32_t>(bits >> (64 - whole_bits));
+  *value = kind_ < 0 ? -magnitude : magnitude;
+  return true;
+}
+
 SoftExtended SoftExtended::Largest() {
   MpfrResult result;
   mpfr_set_inf(result.get(), 1);
@@ -220,6 +241,7 @@ unsigned TakeFaults() {
 
 float ToSingle(Extended x) { return static_cast<float>(x); }
 bool IsFinite(Extended x) { return x.IsFinite(); }
+bool WholeNumberOf(Extended x, std::int32_t* value) { return x.ToWhole(value); }
 Extended FloorOf(Extended x) { return SoftExtended::Floor(x); }
 Extended NearestWhole(Extended x) { return SoftExtended::NearestWhole(x); }
 Extended SquareRootOf(Extended x) { return SoftExtended::SquareRoot(x); }

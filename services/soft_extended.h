@@ -91,6 +91,9 @@ class SoftExtended {
   static SoftExtended SquareRoot(const SoftExtended& x);
   static SoftExtended Pow(const SoftExtended& x, const SoftExtended& y);
   static void Digits18(const SoftExtended& x, char digits[18], int* exponent);
+  // Whether the value is a whole number below 2^31 in magnitude; read from
+  // the representation, without MPFR.
+  bool ToWhole(std::int32_t* value) const;
   static SoftExtended Largest();
   static SoftExtended SmallestNormal();
   static SoftExtended Infinity();

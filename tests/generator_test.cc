@@ -18,6 +18,7 @@
 #include "generator/routines.h"
 #include "generator/state.h"
 #include "services/channels.h"
+#include "services/number_text.h"
 #include "services/random_source.h"
 #include "services/start.h"
 #include "tests/support.h"
@@ -172,6 +173,18 @@ TEST(NumTextTest, DigitsWithoutSignOrSpace) {
   const std::pair<float, const char*> kCases[] = {
       {0, "0"}, {7, "7"}, {37, "37"}, {99, "99"}, {72, "72"}, {-5, "5"}};
   for (auto [x, text] : kCases) EXPECT_EQ(NumText(x), text);
+}
+
+// NumText cuts the whole numbers of the short value text's domain from its
+// digits; on every one of them it is TextFrom of the general value text.
+TEST(NumTextTest, EveryWholeNumberOfTheShortDomain) {
+  for (std::int32_t k = -kLargestShortWhole; k <= kLargestShortWhole; ++k) {
+    auto x = static_cast<float>(k);
+    ASSERT_EQ(NumText(x), TextFrom(GeneralValueText(Widen(x)), 2)) << k;
+  }
+  EXPECT_EQ(NumText(0.5f), ".5");
+  EXPECT_EQ(NumText(-12.25f), "12.25");
+  EXPECT_EQ(NumText(1e8f), "1E+8");
 }
 
 TEST(DrawTest, DrawBAvoidsAAndARepetitionConsumesAValue) {

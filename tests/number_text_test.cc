@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "services/arithmetic.h"
 #include "services/decimal_digits.h"
 #include "services/number_text.h"
 #include "services/picture.h"
@@ -160,6 +161,74 @@ TEST(PictureTextTest, FieldShapes) {
   EXPECT_EQ(PictureText("[###] and [##]", 7), "[  7] and [");  // up to the next field
   EXPECT_EXIT(PictureText("no field", 1), testing::ExitedWithCode(1),
               "^Error 5 at pgm-ctr: [1-9][0-9]*\n$");
+}
+
+// The shortcuts give exactly the general path's text on every value of
+// their domains, and decline everything else.
+
+TEST(ShortValueTextTest, EveryWholeNumberOfItsDomain) {
+  char text[kShortValueLimit];
+  for (std::int32_t k = -kLargestShortWhole; k <= kLargestShortWhole; ++k) {
+    Extended x = k;
+    std::size_t length = ShortValueText(x, text);
+    ASSERT_NE(length, 0u) << k;
+    ASSERT_EQ(std::string(text, length), GeneralValueText(x)) << k;
+  }
+  ASSERT_EQ(std::string(text, ShortValueText(-0.0L, text)), GeneralValueText(-0.0L));
+}
+
+TEST(ShortValueTextTest, DeclinesEverythingElse) {
+  const Extended kOutside[] = {kLargestShortWhole + 1,
+                               -kLargestShortWhole - 1,
+                               0.5L,
+                               -2.5L,
+                               Extended(kLargestShortWhole) + 0x1p-50L,
+                               1.0L + 0x1p-63L,
+                               2147483648.0L,
+                               -2147483648.0L,
+                               1e30L,
+                               std::numeric_limits<Extended>::min() / Extended(4),
+                               std::numeric_limits<Extended>::infinity(),
+                               std::numeric_limits<Extended>::quiet_NaN()};
+  char text[kShortValueLimit];
+  for (Extended x : kOutside) EXPECT_EQ(ShortValueText(x, text), 0u) << x;
+}
+
+// The key values: k / 100 stored as a single-precision value, as the root
+// functions store RoundTo(x, 2).
+Extended Hundredths(std::int32_t k) { return Widen(Narrow(Extended(k) / Extended(100))); }
+
+TEST(ShortPictureTextTest, EveryKeyValueOfItsDomain) {
+  const char* kPictures[] = {"###.##  ", "<###.##>###"};
+  char text[kShortPictureLimit];
+  for (const char* picture : kPictures) {
+    for (std::int32_t k = -kLargestShortHundredths; k <= kLargestShortHundredths; ++k) {
+      Extended x = Hundredths(k);
+      std::size_t length = ShortPictureText(picture, x, text);
+      ASSERT_NE(length, 0u) << picture << " " << k;
+      ASSERT_EQ(std::string(text, length), GeneralPictureText(picture, x)) << picture << " " << k;
+    }
+    std::size_t length = ShortPictureText(picture, -0.0L, text);
+    ASSERT_EQ(std::string(text, length), GeneralPictureText(picture, -0.0L));
+  }
+}
+
+TEST(ShortPictureTextTest, DeclinesEverythingElse) {
+  char text[kShortPictureLimit];
+  // Other fields, and a picture too long for the short text.
+  for (const char* picture : {"  ###   ", "##.##", "###.#", "####.##", "#.##", "no field",
+                              "###.##                                   "}) {
+    EXPECT_EQ(ShortPictureText(picture, 1.5L, text), 0u) << picture;
+  }
+  const Extended kOutside[] = {
+      Hundredths(kLargestShortHundredths + 1), Hundredths(-kLargestShortHundredths - 1),
+      0.125L,                                  // a tie between two hundredths
+      -0.625L, Widen(0.005f), Widen(-0.004f), Widen(1.234f),
+      Hundredths(38) + 0x1p-40L,               // next to a key value, but not one
+      1e30L, -1e4000L,
+      std::numeric_limits<Extended>::infinity(),
+      std::numeric_limits<Extended>::quiet_NaN()};
+  for (Extended x : kOutside) EXPECT_EQ(ShortPictureText("###.##  ", x, text), 0u) << x;
 }
 
 }  // namespace

@@ -10,9 +10,14 @@
 #include <cstdint>
 #include <limits>
 
+#include <unistd.h>
+
 #include "services/arithmetic.h"
+#include "services/channels.h"
 #include "services/decimal_digits.h"
+#include "services/number_text.h"
 #include "services/numeric_functions.h"
+#include "services/picture.h"
 #include "services/random_source.h"
 #include "tests/support.h"
 
@@ -234,6 +239,87 @@ TEST(WorkingFormatTest, EdgeOfRange) {
   EXPECT_EQ(Opaque(top * Opaque(2 - eps)), std::numeric_limits<Extended>::max());
   EXPECT_FALSE(IsFinite(Opaque(top * 2)));
   TakeFaults();
+}
+
+TEST(ExtendedTest, WholeNumberOfReadsSmallWholeNumbersOnly) {
+  struct Case {
+    Extended x;
+    bool whole;
+    std::int32_t value;
+  };
+  const Case kCases[] = {
+      {0, true, 0},
+      {-0.0L, true, 0},
+      {1, true, 1},
+      {-7, true, -7},
+      {9999, true, 9999},
+      {2147483647.0L, true, 2147483647},
+      {-2147483647.0L, true, -2147483647},
+      {2147483648.0L, false, 0},
+      {-2147483648.0L, false, 0},
+      {0.5L, false, 0},
+      {-2.5L, false, 0},
+      {1.0L + 0x1p-63L, false, 0},  // the lowest bit of the significand
+      {1073741824.5L, false, 0},
+      {std::numeric_limits<Extended>::min() / Extended(4), false, 0},
+      {std::numeric_limits<Extended>::infinity(), false, 0},
+      {std::numeric_limits<Extended>::quiet_NaN(), false, 0},
+  };
+  for (const Case& c : kCases) {
+    std::int32_t value = -1;
+    ASSERT_EQ(WholeNumberOf(c.x, &value), c.whole) << c.x;
+    if (c.whole) {
+      EXPECT_EQ(value, c.value) << c.x;
+    }
+  }
+}
+
+// A fault whose value is lost before it is stored (1 / (1 / 0) is 0) is
+// reported by the next operation of a channel, before it writes anything.
+TEST(ArithmeticTest, AFaultIsReportedBeforeTheNextWrite) {
+  struct Case {
+    const char* what;
+    void (*operation)();
+  };
+  const Case kCases[] = {
+      {"write", [] { WriteText(1, "after"); }},
+      {"line end", [] { EndLine(1); }},
+      {"move", [] { MoveToColumn(1, 20); }},
+      {"open", [] { OpenOutput("NEW", 2, 128); }},
+      {"close", [] { CloseAll(); }},
+      {"numeric item", [] { WriteValue(1, Opaque<Extended>(1) / (Opaque<Extended>(1) / Opaque<Extended>(0))); }},
+      {"picture", [] { WritePicture(1, "###.##", Opaque<Extended>(1) / (Opaque<Extended>(1) / Opaque<Extended>(0))); }},
+  };
+  quadsheets_test::TempDir dir;
+  quadsheets_test::InDirectory in_dir(dir.path());
+  for (const Case& c : kCases) {
+    EXPECT_EXIT(
+        {
+          OpenOutput("KEPT", 1, 128);
+          WriteText(1, "before");
+          float lost = Narrow(Opaque<Extended>(1) / (Opaque<Extended>(1) / Opaque<Extended>(0)));
+          if (lost != 0) exit(3);
+          c.operation();
+          exit(0);
+        },
+        testing::ExitedWithCode(1), Report(11))
+        << c.what;
+    EXPECT_EQ(quadsheets_test::ReadFile(dir / "KEPT"), "before") << c.what;
+    EXPECT_NE(access((dir / "NEW").c_str(), F_OK), 0) << c.what;
+  }
+}
+
+// The first fault of a statement decides the code, also where a later
+// step fails by itself.
+TEST(ArithmeticTest, AnEarlierFaultIsReportedFirst) {
+  Extended huge = Opaque(std::numeric_limits<Extended>::max());
+  Extended inf = Opaque(std::numeric_limits<Extended>::infinity());
+  EXPECT_EXIT(ToInt16(inf - inf), testing::ExitedWithCode(1), Report(5));
+  EXPECT_EXIT(ToInt16(huge * 2), testing::ExitedWithCode(1), Report(6));
+  EXPECT_EXIT(Quotient(1, Opaque<Extended>(0) * inf), testing::ExitedWithCode(1), Report(5));
+  EXPECT_EXIT(SquareRoot(-(huge * 2)), testing::ExitedWithCode(1), Report(6));
+  EXPECT_EXIT(ValueText(huge * 2), testing::ExitedWithCode(1), Report(6));
+  EXPECT_EXIT(Quotient(huge, Opaque(0.5L)), testing::ExitedWithCode(1), Report(6));
 }
 
 }  // namespace
