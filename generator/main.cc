@@ -2,6 +2,7 @@
 // with --pdf, each set's PDF) into the current directory, or into the
 // directory given with -C.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,8 +54,15 @@ int main(int argc, char** argv) {
   // DIR's path never is.
   for (const std::string& directory : line.directories) {
     if (chdir(directory.c_str()) != 0) {
+      int error = errno;
+      // Windows refuses a plain file as the directory with EINVAL; it is
+      // reported as what it is.
+      struct stat info;
+      if (error == EINVAL && stat(directory.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+        error = ENOTDIR;
+      }
       std::fprintf(stderr, "quadsheets: cannot write into %s: %s\n",
-                   quadsheets::Quote(directory).c_str(), std::strerror(errno));
+                   quadsheets::Quote(directory).c_str(), std::strerror(error));
       return 2;
     }
   }

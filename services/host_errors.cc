@@ -13,7 +13,9 @@ struct HostErrorCode {
 
 constexpr HostErrorCode kHostErrorCodes[] = {
     {ENOSPC, kShortWrite},          // no space left on the device
+#if defined(EDQUOT)  // not a Windows error number
     {EDQUOT, kShortWrite},          // quota exhausted
+#endif
     {EFBIG, kShortWrite},           // the file cannot grow
     {EISDIR, kAccessDenied},        // a directory of that name
     {EACCES, kAccessDenied},        // permission refused
