@@ -9,22 +9,22 @@ namespace quadsheets {
 
 namespace {
 
-// Output files are opened write-only, created or emptied, and kept from
-// child processes.
+// Every output file is opened write-only, binary and kept from child
+// processes.
 #if defined(_WIN32)
 // The C runtime opens a file in text mode unless told otherwise, and then
 // writes every line feed as CR LF: each line end the channels write would
 // reach the file as CR CR LF. O_NOINHERIT keeps the file from programs the
 // process starts; there is no controlling terminal to avoid.
-constexpr int kOpenFlags = O_WRONLY | O_CREAT | O_TRUNC | O_BINARY | O_NOINHERIT;
+constexpr int kOutputFlags = O_WRONLY | O_BINARY | O_NOINHERIT;
 #else
-constexpr int kOpenFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY;
+constexpr int kOutputFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
 #endif
 
 class RealHostFiles final : public HostFiles {
  public:
   int Open(const char* name, int* handle) override {
-    int flags = kOpenFlags;
+    int flags = kOutputFlags | O_CREAT | O_TRUNC;
 #if defined(O_NONBLOCK)
     // A file that would make the open wait (a FIFO with no reader) is
     // refused at once (ENXIO) instead.
@@ -80,7 +80,7 @@ class RealHostFiles final : public HostFiles {
                               std::to_string(attempt) + ".tmp";
       int fd;
       do {
-        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        fd = ::open(candidate.c_str(), kOutputFlags | O_CREAT | O_EXCL, 0666);
       } while (fd < 0 && errno == EINTR);
       if (fd >= 0) {
         *handle = fd;

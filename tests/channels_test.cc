@@ -3,10 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <grp.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cerrno>
+#include <filesystem>
+#include <string_view>
 
 #include <cerrno>
 #include <cstdlib>
@@ -24,13 +23,13 @@
 namespace quadsheets {
 namespace {
 
-using quadsheets_test::InDirectory;
+using quadsheets_test::ReadDirectory;
 using quadsheets_test::ReadFile;
-using quadsheets_test::TempDir;
+using quadsheets_test::TempWorkingDir;
 using quadsheets_test::WriteFile;
 
-std::string Report(int code) {
-  return "^Error " + std::to_string(code) + " at pgm-ctr: [1-9][0-9]*\n$";
+std::string Report(int code, const std::string& then = "") {
+  return quadsheets_test::FailureReportPattern(code, then);
 }
 
 // Passes every operation to the real host; a test overrides those it
@@ -54,8 +53,7 @@ class PassThroughHost : public HostFiles {
 
 class ChannelsTest : public testing::Test {
  protected:
-  TempDir dir_;
-  InDirectory in_dir_{dir_.path()};
+  TempWorkingDir dir_;
   void TearDown() override { CloseAll(); }
 };
 
@@ -71,10 +69,12 @@ TEST_F(ChannelsTest, NamesAreUpperCasedAndCutAt255) {
   std::string long_name(300, 'a');
   OpenOutput(long_name, 3, 128);
   CloseAll();
-  struct stat info;
-  EXPECT_EQ(stat((dir_ / "KEY.TXT").c_str(), &info), 0);
-  EXPECT_NE(stat((dir_ / "key.txt").c_str(), &info), 0);
-  EXPECT_EQ(stat((dir_ / std::string(255, 'A')).c_str(), &info), 0);
+  // The names as the directory holds them, also where names are
+  // case-insensitive.
+  std::map<std::string, std::string> files = ReadDirectory(dir_.path());
+  EXPECT_EQ(files.size(), 2u);
+  EXPECT_TRUE(files.count("KEY.TXT"));
+  EXPECT_TRUE(files.count(std::string(255, 'A')));
 }
 
 TEST_F(ChannelsTest, MoveToColumn) {
@@ -211,7 +211,8 @@ TEST_F(ChannelsTest, ValuesAndPicturesReachTheChannel) {
 }
 
 // Each failure: the report on standard error, status 1, and the files
-// holding everything written before it.
+// holding everything written before it. (A full disk is in
+// channels_posix_test.cc.)
 TEST_F(ChannelsTest, FailuresEndTheRunAndKeepWhatWasWritten) {
   auto written_then = [](auto fail) {
     OpenOutput("KEPT", 1, 128);
@@ -234,62 +235,19 @@ TEST_F(ChannelsTest, FailuresEndTheRunAndKeepWhatWasWritten) {
       {"empty name", [] { OpenOutput("", 3, 128); }, 64},
       {"star in name", [] { OpenOutput("A*B", 3, 128); }, 64},
       {"question mark in name", [] { OpenOutput("A?B", 3, 128); }, 64},
-      {"a directory of that name", [] { OpenOutput("SUB", 3, 128); }, 75},
+      {"a directory of that name", [] {
+         std::filesystem::create_directory("SUB");
+         OpenOutput("SUB", 3, 128);
+       }, 75},
       {"missing directory part", [] { OpenOutput("NOWHERE/F", 3, 128); }, 76},
       {"directory part is a file", [] { OpenOutput("KEPT/F", 3, 128); }, 76},
-      {"no space left", [] {
-         OpenOutput("FULL", 3, 128);
-         WriteText(3, "y");
-         CloseAll();
-       }, 61},
   };
-  ASSERT_EQ(mkdir((dir_ / "SUB").c_str(), 0755), 0);
-  ASSERT_EQ(symlink("/dev/full", (dir_ / "FULL").c_str()), 0);
   for (const Case& c : kCases) {
     EXPECT_EXIT((written_then(c.fail), exit(0)), testing::ExitedWithCode(1), Report(c.code))
         << c.what;
     EXPECT_EQ(ReadFile(dir_ / "KEPT"), "before\r\n") << c.what;
     EXPECT_EQ(ReadFile(dir_ / "ALSO"), "x") << c.what;
   }
-}
-
-TEST_F(ChannelsTest, ReadOnlyDirectoryIsAnAccessRefusal) {
-  ASSERT_EQ(chmod(dir_.path().c_str(), 0555), 0);
-  EXPECT_EXIT(
-      {
-        // root passes every permission check: the child gives up its
-        // privileges first (to nobody's ids, whom the directory refuses).
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
-                               setuid(65534) != 0 || geteuid() == 0)) {
-          std::exit(3);
-        }
-        OpenOutput("X", 1, 128);
-      },
-      testing::ExitedWithCode(1), Report(75));
-}
-
-// A FIFO that has a reader is written like a file: every byte reaches the
-// reader, also more than the pipe holds at once.
-TEST_F(ChannelsTest, AFifoWithAReaderTakesEveryByte) {
-  EXPECT_EXIT(
-      {
-        if (mkfifo("PIPE", 0644) != 0) std::exit(3);
-        int reader = open("PIPE", O_RDONLY | O_NONBLOCK);
-        if (reader < 0 || fcntl(reader, F_SETFL, 0) != 0) std::exit(4);
-        std::size_t received = 0;
-        std::thread drain([&] {
-          char buffer[4096];
-          for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) {
-            received += static_cast<std::size_t>(n);
-          }
-        });
-        OpenOutput("PIPE", 1, 128);
-        WriteText(1, std::string(300000, 'x'));
-        CloseAll();
-        drain.join();
-        std::exit(received == 300000 ? 0 : 5);
-      },
-      testing::ExitedWithCode(0), "");
 }
 
 // A verbose report names the failure that ended the run, not a failure of
@@ -315,7 +273,7 @@ TEST_F(ChannelsTest, AVerboseReportNamesTheFirstFailure) {
         OpenOutput("BAD", 2, 128);
       },
       testing::ExitedWithCode(1),
-      "^Error 75 at pgm-ctr: [1-9][0-9]*\nquadsheets: cannot create 'BAD': Permission denied\n$");
+      Report(75, "quadsheets: cannot create 'BAD': Permission denied\n"));
 }
 
 // CloseAll hands over and closes the newest channel first, the oldest last.
@@ -343,33 +301,13 @@ TEST_F(ChannelsTest, CloseAllClosesNewestFirst) {
   EXPECT_EQ(log.closed_, "N3 N2 N1 N12 ");
 }
 
-TEST_F(ChannelsTest, TemporaryFilesNeverOpenAnExistingNameAndRenameIntoPlace) {
-  // A link planted where the next temporary name would be is passed over,
-  // and its target is left alone.
-  HostFiles& host = CurrentHostFiles();
-  std::string planted = "SET.PDF." + std::to_string(getpid()) + ".0.tmp";
-  WriteFile(dir_ / "TARGET", "keep");
-  ASSERT_EQ(symlink("TARGET", (dir_ / planted).c_str()), 0);
-  int file = -1;
-  std::string name;
-  ASSERT_EQ(host.CreateTemporary("SET.PDF", &file, &name), 0);
-  EXPECT_NE(name, planted);
-  EXPECT_TRUE(name.starts_with("SET.PDF.")) << name;
-  std::size_t written = 0;
-  ASSERT_EQ(host.Write(file, "pdf", 3, &written), 0);
-  ASSERT_EQ(host.Close(file), 0);
-  EXPECT_EQ(ReadFile(dir_ / "TARGET"), "keep");
-  WriteFile(dir_ / "SET.PDF", "old");
-  ASSERT_EQ(host.Rename(name.c_str(), "SET.PDF"), 0);
-  EXPECT_EQ(ReadFile(dir_ / "SET.PDF"), "pdf");
-  EXPECT_EQ(host.Rename(name.c_str(), "SET.PDF"), ENOENT);
-  EXPECT_EQ(host.Remove("SET.PDF"), 0);
-  EXPECT_EQ(host.Remove("SET.PDF"), ENOENT);
-}
-
 TEST(HostErrorsTest, MapsHostErrorsOntoFailureCodes) {
   const std::pair<int, int> kCases[] = {
-      {ENOSPC, 61}, {EDQUOT, 61}, {EISDIR, 75}, {EACCES, 75}, {EPERM, 75},
+      {ENOSPC, 61},
+#if defined(EDQUOT)  // not a Windows error number
+      {EDQUOT, 61},
+#endif
+      {EISDIR, 75}, {EACCES, 75}, {EPERM, 75},
       {ENOENT, 76}, {ENOTDIR, 76}, {EMFILE, 67}, {ENFILE, 67}, {EROFS, 70},
       {EAGAIN, 70}, {EIO, 72},    {ENOMEM, 7},  {EBADF, 51},  {ENXIO, 68},
       {ELOOP, 75},  {EINVAL, 75}, {ENAMETOOLONG, 75}, {ETXTBSY, 70}, {EFBIG, 61},
@@ -386,7 +324,7 @@ TEST(FailureReportTest, AVerboseReportGivesTheCauseOfAFailureOfNoFile) {
         CharText(256);
       },
       testing::ExitedWithCode(1),
-      "^Error 5 at pgm-ctr: [1-9][0-9]*\nquadsheets: invalid argument to a service\n$");
+      Report(5, "quadsheets: invalid argument to a service\n"));
 }
 
 TEST(FailureReportTest, ReportsTheCallThatFailedAndItsOrdinal) {

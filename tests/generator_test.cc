@@ -142,7 +142,7 @@ TEST(StartServicesTest, NoOutputFileIsAStandardDescriptor) {
 #endif
 
 TEST(StartServicesTest, NoMemoryLeftIsFailure14) {
-  const char kReport[] = "^Error 14( at pgm-ctr: [1-9][0-9]*)?\n$";
+  const std::string kReport = quadsheets_test::FailureReportPatternAnyLocation(14);
   EXPECT_EXIT(
       {
         StartServices(kStartingRandomState);
@@ -165,8 +165,8 @@ TEST(StartServicesTest, NoMemoryLeftIsFailure14) {
 }
 
 TEST(RootFunctionsTest, FaultsOfBadArgumentsEndTheRun) {
-  EXPECT_EXIT(RootMinus(1, 1, 1), testing::ExitedWithCode(1), "^Error 5 at pgm-ctr: [1-9]");
-  EXPECT_EXIT(RootPlus(0, 2, 0), testing::ExitedWithCode(1), "^Error 11 at pgm-ctr: [1-9]");
+  EXPECT_EXIT(RootMinus(1, 1, 1), testing::ExitedWithCode(1), quadsheets_test::FailureReportPattern(5));
+  EXPECT_EXIT(RootPlus(0, 2, 0), testing::ExitedWithCode(1), quadsheets_test::FailureReportPattern(11));
 }
 
 TEST(NumTextTest, DigitsWithoutSignOrSpace) {

@@ -8,9 +8,12 @@
 #include "services/decimal_digits.h"
 #include "services/number_text.h"
 #include "services/picture.h"
+#include "tests/support.h"
 
 namespace quadsheets {
 namespace {
+
+using quadsheets_test::FailureReportPattern;
 
 std::string Digits(const Decimal& d) { return std::string(d.digits, d.count); }
 
@@ -94,9 +97,9 @@ TEST(ValueTextTest, Table) {
 
 TEST(ValueTextTest, ValuesWithoutDigitsFail) {
   EXPECT_EXIT(ValueText(std::numeric_limits<Extended>::infinity()), testing::ExitedWithCode(1),
-              "^Error 5 at pgm-ctr: [1-9][0-9]*\n$");
+              FailureReportPattern(5));
   EXPECT_EXIT(PictureText("###.##", std::numeric_limits<Extended>::quiet_NaN()),
-              testing::ExitedWithCode(1), "^Error 5 at pgm-ctr: [1-9][0-9]*\n$");
+              testing::ExitedWithCode(1), FailureReportPattern(5));
 }
 
 TEST(ValueTextTest, TextFromDropsTheSignPosition) {
@@ -106,7 +109,7 @@ TEST(ValueTextTest, TextFromDropsTheSignPosition) {
   EXPECT_EQ(TextFrom("abc", 1), "abc");
   EXPECT_EQ(TextFrom("abc", 4), "");
   EXPECT_EQ(TextFrom("abc", 300), "");
-  EXPECT_EXIT(TextFrom("abc", 0), testing::ExitedWithCode(1), "^Error 5 at pgm-ctr: [1-9][0-9]*\n$");
+  EXPECT_EXIT(TextFrom("abc", 0), testing::ExitedWithCode(1), FailureReportPattern(5));
 }
 
 TEST(PictureTextTest, KeyPicture) {
@@ -160,7 +163,7 @@ TEST(PictureTextTest, FieldShapes) {
   EXPECT_EQ(PictureText("##", 1234), "%1234");             // widened, one mark
   EXPECT_EQ(PictureText("[###] and [##]", 7), "[  7] and [");  // up to the next field
   EXPECT_EXIT(PictureText("no field", 1), testing::ExitedWithCode(1),
-              "^Error 5 at pgm-ctr: [1-9][0-9]*\n$");
+              FailureReportPattern(5));
 }
 
 // The shortcuts give exactly the general path's text on every value of

@@ -25,9 +25,7 @@ namespace quadsheets {
 namespace {
 
 // The failure report of code `code`, as the whole of standard error.
-std::string Report(int code) {
-  return "^Error " + std::to_string(code) + " at pgm-ctr: [1-9][0-9]*\n$";
-}
+std::string Report(int code) { return quadsheets_test::FailureReportPattern(code); }
 
 std::string Digits(const Decimal& d) { return std::string(d.digits, d.count); }
 

@@ -14,7 +14,7 @@ TEST(PdfOffTest, PdfOptionsAreRefused) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--pdf"}, {"--pdf", "--paper=a4"}, {"--paper=a4"}}) {
     TempDir dir;
-    ProcessResult result = RunProgram(QUADSHEETS_EXECUTABLE, args, dir.path());
+    ProcessResult result = RunProgram(ProgramPath(), args, dir.path());
     EXPECT_EQ(result.exit_status, 2) << args[0];
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;

@@ -4,29 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdio>
+#include <filesystem>
 #include <set>
 #include <sstream>
 
+#include "tests/run_fixture.h"
 #include "tests/support.h"
 
 namespace quadsheets_test {
 namespace {
 
-const char kExecutable[] = QUADSHEETS_EXECUTABLE;
-const std::string kManifest = std::string(QUADSHEETS_SOURCE_DIR) + "/tests/golden/ROOTWK.sha256";
-
 std::string Spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-
-std::string KeyName(int set) { return "ROOTWK" + std::to_string(set) + "X.KEY"; }
-std::string SheetName(int number) {
-  return std::string("ROOTWK") + static_cast<char>('0' + number / 10) +
-         static_cast<char>('0' + number % 10) + ".QIZ";
-}
 
 // A key row from its ten fields.
 std::string Row(const std::vector<std::string>& fields) {
@@ -34,33 +22,6 @@ std::string Row(const std::vector<std::string>& fields) {
   for (const std::string& field : fields) row += field;
   return row;
 }
-
-// The 110 files of one good run, made once for the whole suite.
-class RunTest : public SharedRunTest<RunTest> {
- public:
-  static void MakeSharedRun() {
-    dir_ = new TempDir;
-    ProcessResult result = RunProgram(kExecutable, {}, dir_->path());
-    ASSERT_EQ(result.exit_status, 0) << result.err;
-    ASSERT_EQ(result.out, "");
-    ASSERT_EQ(result.err, "");
-    files_ = new std::map<std::string, std::string>(ReadDirectory(dir_->path()));
-  }
-  static void TearDownTestSuite() {
-    delete files_;
-    files_ = nullptr;
-    delete dir_;
-    dir_ = nullptr;
-  }
-  static const std::string& File(const std::string& name) { return files_->at(name); }
-  static std::vector<std::string> FileLines(const std::string& name) { return Lines(File(name)); }
-
-  static TempDir* dir_;
-  static std::map<std::string, std::string>* files_;
-};
-
-TempDir* RunTest::dir_ = nullptr;
-std::map<std::string, std::string>* RunTest::files_ = nullptr;
 
 TEST_F(RunTest, WritesExactlyTheHundredAndTenFiles) {
   std::set<std::string> expected;
@@ -177,40 +138,21 @@ TEST_F(RunTest, ShapesOfEveryFile) {
   }
 }
 
-TEST_F(RunTest, MatchesTheGoldenManifest) {
-  ProcessResult check = RunProgram("/usr/bin/env", {"sha256sum", "--check", "--strict", kManifest},
-                                   dir_->path());
-  EXPECT_EQ(check.exit_status, 0) << check.out << check.err;
-  EXPECT_EQ(std::count(check.out.begin(), check.out.end(), '\n'), 110);  // one "OK" a file
-}
+TEST_F(RunTest, MatchesTheGoldenManifest) { ExpectGoldenFiles(dir_->path()); }
 
 TEST_F(RunTest, SecondRunIsByteIdenticalAndReplacesOldFiles) {
   TempDir again;
   WriteFile(again / "ROOTWK00.QIZ", std::string(5000, 'z'));
   WriteFile(again / "ROOTWK5X.KEY", "old");
-  ProcessResult result = RunProgram(kExecutable, {}, again.path());
+  ProcessResult result = RunProgram(ProgramPath(), {}, again.path());
   ASSERT_EQ(result.exit_status, 0);
   EXPECT_EQ(ReadDirectory(again.path()), *files_);
 }
 
-TEST_F(RunTest, TheReadmesEnscriptRecipePrintsEachFileOnOnePage) {
-  // enscript -B on either paper: a set's ten sheets and its key, 11 pages.
-  std::vector<std::string> args = {"enscript", "-B", "-M", "", "-p", "out.ps"};
-  for (int j = 0; j < 10; ++j) args.push_back(SheetName(40 + j));
-  args.push_back(KeyName(4));
-  for (const char* paper : {"A4", "Letter"}) {
-    args[3] = paper;
-    ProcessResult print = RunProgram("/usr/bin/env", args, dir_->path());
-    EXPECT_EQ(print.exit_status, 0) << paper;
-    EXPECT_EQ(print.err, "[ 11 pages * 1 copy ] left in out.ps\n") << paper;
-  }
-  std::remove((*dir_ / "out.ps").c_str());
-}
-
 TEST_F(RunTest, ASheetThatCannotBeCreated) {
   TempDir dir;
-  ASSERT_EQ(mkdir((dir / "ROOTWK35.QIZ").c_str(), 0755), 0);
-  ProcessResult result = RunProgram(kExecutable, {}, dir.path());
+  ASSERT_TRUE(std::filesystem::create_directory(dir / "ROOTWK35.QIZ"));
+  ProcessResult result = RunProgram(ProgramPath(), {}, dir.path());
   ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 75, 3, *files_,
                   {"ROOTWK35.QIZ"});
   // Set 3's key and its first five sheets were opened before the failure and
@@ -221,110 +163,6 @@ TEST_F(RunTest, ASheetThatCannotBeCreated) {
     EXPECT_EQ(written[SheetName(sheet)], FirstLines(File(SheetName(sheet)), 7)) << sheet;
   }
   EXPECT_FALSE(written.count("ROOTWK36.QIZ"));
-}
-
-// Standard error closed (the key would otherwise take descriptor 2 and the
-// report with it), a pipe whose reader has gone, a full device: the run
-// still ends with status 1 and every file keeps what was written to it.
-TEST_F(RunTest, AFailureWhoseReportCannotBeWritten) {
-  for (Sink err : {Sink::kClosed, Sink::kBrokenPipe, Sink::kFull}) {
-    SCOPED_TRACE(static_cast<int>(err));
-    TempDir dir;
-    ASSERT_EQ(mkdir((dir / "ROOTWK35.QIZ").c_str(), 0755), 0);
-    ProcessResult result = RunProgram(kExecutable, {}, dir.path(), {.err = err});
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.out, "");
-    ExpectFailedRunFiles(dir.path(), 3, *files_, {"ROOTWK35.QIZ"});
-    EXPECT_EQ(ReadFile(dir / "ROOTWK3X.KEY"), FirstLines(File("ROOTWK3X.KEY"), 8));
-  }
-}
-
-// A report that waits for a reader who does not read yet: by then every
-// file already holds what was written to it.
-TEST_F(RunTest, TheFilesAreWholeBeforeTheReportIsWritten) {
-  TempDir dir;
-  ASSERT_EQ(mkdir((dir / "ROOTWK35.QIZ").c_str(), 0755), 0);
-  ProcessResult result = RunProgram(kExecutable, {}, dir.path(), {.err = Sink::kStalledPipe});
-  ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 75, 3, *files_,
-                  {"ROOTWK35.QIZ"});
-  EXPECT_EQ(result.files_while_stalled, ReadDirectory(dir.path()));
-}
-
-// A file that would pass the size limit is a full disk, not a signal that
-// ends the run before the other files are written.
-TEST_F(RunTest, AFileSizeLimit) {
-  TempDir dir;
-  ProcessResult result = RunProgram(kExecutable, {}, dir.path(), {.file_size_limit = 1000});
-  ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 61, 0, *files_);
-  // Every file of the set got the bytes the limit let through.
-  for (const auto& [name, bytes] : ReadDirectory(dir.path())) EXPECT_EQ(bytes.size(), 1000u) << name;
-}
-
-// A FIFO with no reader in a file's place fails at once instead of waiting
-// for a reader that never comes.
-TEST_F(RunTest, AFifoInASheetsPlace) {
-  TempDir dir;
-  ASSERT_EQ(mkfifo((dir / "ROOTWK00.QIZ").c_str(), 0644), 0);
-  ProcessResult result = RunProgram(kExecutable, {}, dir.path(), {}, 20);
-  ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 68, 0, *files_,
-                  {"ROOTWK00.QIZ"});
-  EXPECT_EQ(ReadFile(dir / "ROOTWK0X.KEY"), FirstLines(File("ROOTWK0X.KEY"), 8));
-}
-
-// --verbose adds one line: the file and the host's reason, or the cause.
-TEST_F(RunTest, VerboseReportNamesTheFileAndTheReason) {
-  struct Case {
-    const char* file;
-    bool directory;  // else a link to /dev/full
-    std::string second_line;
-  };
-  const Case kCases[] = {
-      {"ROOTWK35.QIZ", true, "quadsheets: cannot create 'ROOTWK35.QIZ': Is a directory\n"},
-      {"ROOTWK7X.KEY", false,
-       "quadsheets: cannot write 'ROOTWK7X.KEY': No space left on device\n"},
-  };
-  for (const Case& c : kCases) {
-    for (const char* option : {"-v", "--verbose"}) {
-      TempDir dir;
-      if (c.directory) {
-        ASSERT_EQ(mkdir((dir / c.file).c_str(), 0755), 0);
-      } else {
-        ASSERT_EQ(symlink("/dev/full", (dir / c.file).c_str()), 0);
-      }
-      ProcessResult result = RunProgram(kExecutable, {option}, dir.path());
-      EXPECT_EQ(result.exit_status, 1);
-      std::size_t first_end = result.err.find('\n') + 1;
-      EXPECT_TRUE(result.err.starts_with("Error ")) << result.err;
-      EXPECT_EQ(result.err.substr(first_end), c.second_line);
-      ExpectFailedRunFiles(dir.path(), c.file[6] - '0', *files_, {c.file});
-    }
-  }
-}
-
-TEST_F(RunTest, AFullDisk) {
-  TempDir dir;
-  ASSERT_EQ(symlink("/dev/full", (dir / "ROOTWK7X.KEY").c_str()), 0);
-  ProcessResult result = RunProgram(kExecutable, {}, dir.path());
-  ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 61, 7, *files_,
-                  {"ROOTWK7X.KEY"});
-  // The key fails as its set closes; the set's sheets are whole.
-  std::map<std::string, std::string> written = ReadDirectory(dir.path());
-  for (int sheet = 0; sheet < 80; ++sheet) {
-    EXPECT_EQ(written[SheetName(sheet)], File(SheetName(sheet))) << sheet;
-  }
-  EXPECT_FALSE(written.count("ROOTWK80.QIZ"));
-}
-
-// A seeded run fails just as the default run does: through the failure
-// report, keeping whole the sets written before the failing one.
-TEST(SeededRunTest, AFullDisk) {
-  TempDir good, dir;
-  ProcessResult result = RunProgram(kExecutable, {"--seed=2027"}, good.path());
-  ASSERT_EQ(result.exit_status, 0) << result.err;
-  ASSERT_EQ(symlink("/dev/full", (dir / "ROOTWK7X.KEY").c_str()), 0);
-  result = RunProgram(kExecutable, {"--seed=2027"}, dir.path());
-  ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 61, 7,
-                  ReadDirectory(good.path()), {"ROOTWK7X.KEY"});
 }
 
 }  // namespace

@@ -47,7 +47,6 @@
 namespace quadsheets_test {
 namespace {
 
-const char kExecutable[] = QUADSHEETS_EXECUTABLE;
 constexpr int kSpreadSeeds = QUADSHEETS_SEED_COUNT;
 constexpr int kShards = QUADSHEETS_SEED_SHARDS;
 constexpr std::uint32_t kDefaultSeed = 4294967295u;
@@ -322,7 +321,7 @@ TEST_P(SeedPropertyTest, EveryKeyValueIsTheRoundedRootOfItsSheetsEquation) {
     std::vector<std::string> args =
         i % 2 == 0 ? std::vector<std::string>{"--seed=" + std::to_string(seed)}
                    : std::vector<std::string>{"--seed", std::to_string(seed)};
-    ProcessResult result = RunProgram(kExecutable, args, dir.path());
+    ProcessResult result = RunProgram(ProgramPath(), args, dir.path());
     ASSERT_EQ(result.exit_status, 0) << result.err;
     ASSERT_EQ(result.out + result.err, "");
     // Each run replaces the files of the one before; a file it left alone

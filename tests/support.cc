@@ -2,21 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
-#include <stdexcept>
+#include <utility>
+
+#include "tests/sha256.h"
 
 namespace quadsheets_test {
 
@@ -40,43 +36,85 @@ int ArithmeticSettingFault() {
 
 namespace {
 
-std::string DiskTempBase() {
-  const char* base = std::getenv("TMPDIR");
-  return base != nullptr && *base != '\0' ? base : "/tmp";
-}
+namespace fs = std::filesystem;
+
+// Made absolute while the current directory is still the one the test
+// program started in.
+const std::string kProgramPath = fs::absolute(QUADSHEETS_EXECUTABLE).string();
+const fs::path kSourceDir = fs::absolute(QUADSHEETS_SOURCE_DIR);
+const std::string kGoldenManifestPath = (kSourceDir / "tests/golden/ROOTWK.sha256").string();
+
+// Where a TempWorkingDir tells a death test's child its directory.
+const char kWorkingDirVariable[] = "QUADSHEETS_TEST_WORKING_DIR";
 
 }  // namespace
 
-TempDir::TempDir() : TempDir(DiskTempBase()) {}
+const std::string& ProgramPath() { return kProgramPath; }
+const std::string& GoldenManifestPath() { return kGoldenManifestPath; }
+std::string SourcePath(const std::string& relative) { return (kSourceDir / relative).string(); }
+
+TempDir::TempDir() : TempDir(fs::temp_directory_path().string()) {}
 
 TempDir::TempDir(const std::string& base) {
-  std::string pattern = base + "/quadsheets-test-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (;;) {
+    fs::path candidate =
+        fs::path(base) / ("quadsheets-test-" + std::to_string(random() % 1000000000000u));
+    if (fs::create_directory(candidate)) {
+      path_ = candidate.string();
+      return;
+    }
+  }
 }
+
+TempDir::TempDir(Adopted, std::string existing) : path_(std::move(existing)), owned_(false) {}
 
 std::string MemoryTempBase() {
   const char kMemory[] = "/dev/shm";
   std::error_code ignored;
-  if (std::filesystem::is_directory(kMemory, ignored) && access(kMemory, W_OK | X_OK) == 0) {
-    return kMemory;
-  }
-  return DiskTempBase();
+  if (fs::is_directory(kMemory, ignored) && access(kMemory, W_OK | X_OK) == 0) return kMemory;
+  return fs::temp_directory_path().string();
 }
 
 TempDir::~TempDir() {
+  if (!owned_) return;
   std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(path_, ignored);
 }
+
+TempDir TempWorkingDir::MakeOrAdopt() {
+  const char* parents = std::getenv(kWorkingDirVariable);
+  if (testing::internal::InDeathTestChild() && parents != nullptr) return TempDir(TempDir::Adopted{}, parents);
+  return TempDir();
+}
+
+TempWorkingDir::TempWorkingDir() : dir_(MakeOrAdopt()) {
+  previous_ = fs::current_path().string();
+  fs::current_path(dir_.path());
+#if defined(_WIN32)
+  _putenv_s(kWorkingDirVariable, dir_.path().c_str());
+#else
+  setenv(kWorkingDirVariable, dir_.path().c_str(), 1);
+#endif
+}
+
+TempWorkingDir::~TempWorkingDir() { fs::current_path(previous_); }
 
 InDirectory::InDirectory(const std::string& dir) {
-  previous_ = std::filesystem::current_path().string();
-  std::filesystem::current_path(dir);
+  previous_ = fs::current_path().string();
+  fs::current_path(dir);
 }
 
-InDirectory::~InDirectory() { std::filesystem::current_path(previous_); }
+InDirectory::~InDirectory() { fs::current_path(previous_); }
+
+std::string SheetName(int number) {
+  return std::string("ROOTWK") + static_cast<char>('0' + number / 10) +
+         static_cast<char>('0' + number % 10) + ".QIZ";
+}
+
+std::string KeyName(int set) { return "ROOTWK" + std::to_string(set) + "X.KEY"; }
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -114,6 +152,36 @@ std::string FirstLines(const std::string& bytes, int lines) {
   return bytes.substr(0, end);
 }
 
+std::string FailureReportPattern(int code, const std::string& then) {
+#if GTEST_USES_SIMPLE_RE
+  const char* location = "\\d+";
+#else
+  const char* location = "[1-9][0-9]*";
+#endif
+  return "^Error " + std::to_string(code) + " at pgm-ctr: " + location + "\n" + then + "$";
+}
+
+std::string FailureReportPatternAnyLocation(int code) {
+#if GTEST_USES_SIMPLE_RE
+  const char* location = "\\D*\\d*";  // no digit may follow the code at once
+#else
+  const char* location = "( at pgm-ctr: [1-9][0-9]*)?";
+#endif
+  return "^Error " + std::to_string(code) + location + "\n$";
+}
+
+void ExpectGoldenFiles(const std::string& dir, const std::string& manifest_path) {
+  std::istringstream manifest(ReadFile(manifest_path));
+  std::string digest, name;
+  int files = 0;
+  while (manifest >> digest >> name) {
+    ++files;
+    EXPECT_TRUE(fs::is_regular_file(dir + "/" + name)) << name;
+    EXPECT_EQ(Sha256Hex(ReadFile(dir + "/" + name)), digest) << name;
+  }
+  EXPECT_EQ(files, 110);
+}
+
 void ExpectFailedRun(const std::string& dir, int exit_status, const std::string& out,
                      const std::string& err, int code, int failing_set,
                      const std::map<std::string, std::string>& good,
@@ -146,121 +214,6 @@ void ExpectFailedRunFiles(const std::string& dir, int failing_set,
       ASSERT_TRUE(written.count(name)) << "missing " << name;
     }
   }
-}
-
-namespace {
-
-// Makes the child's descriptor `fd` the sink. Returns false when that
-// cannot be arranged.
-bool Attach(posix_spawn_file_actions_t* actions, Sink sink, int fd, const std::string& capture,
-            int stall_end, std::vector<int>* parent_closes) {
-  switch (sink) {
-    case Sink::kCaptured:
-      return posix_spawn_file_actions_addopen(actions, fd, capture.c_str(),
-                                              O_WRONLY | O_CREAT | O_TRUNC, 0600) == 0;
-    case Sink::kClosed:
-      return posix_spawn_file_actions_addclose(actions, fd) == 0;
-    case Sink::kBrokenPipe: {
-      int ends[2];
-      if (pipe2(ends, O_CLOEXEC) != 0) return false;
-      close(ends[0]);
-      parent_closes->push_back(ends[1]);  // once the child has its copy
-      return posix_spawn_file_actions_adddup2(actions, ends[1], fd) == 0;
-    }
-    case Sink::kFull:
-      return posix_spawn_file_actions_addopen(actions, fd, "/dev/full", O_WRONLY, 0) == 0;
-    case Sink::kStalledPipe:
-      return fd == 2 && posix_spawn_file_actions_adddup2(actions, stall_end, fd) == 0;
-  }
-  return false;
-}
-
-}  // namespace
-
-ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& dir, ChildSetup setup, int timeout_seconds) {
-  // Output goes to files, so neither stream can fill a pipe and block. The
-  // child is spawned rather than forked: a copy of a large test process (a
-  // sanitizer's, above all) costs more than many runs of the program.
-  TempDir capture;
-  std::string out_path = capture / "out", err_path = capture / "err";
-  int stall[2] = {-1, -1};
-  std::size_t filler = 0;
-  if (setup.err == Sink::kStalledPipe) {
-    if (pipe2(stall, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    fcntl(stall[1], F_SETFL, O_NONBLOCK);
-    std::string block(4096, 'x');
-    for (ssize_t n; (n = write(stall[1], block.data(), block.size())) > 0;) {
-      filler += static_cast<std::size_t>(n);
-    }
-    fcntl(stall[1], F_SETFL, 0);
-    fcntl(stall[0], F_SETFL, O_NONBLOCK);
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  std::vector<int> parent_closes;
-  bool attached = Attach(&actions, setup.out, 1, out_path, stall[1], &parent_closes) &&
-                  Attach(&actions, setup.err, 2, err_path, stall[1], &parent_closes);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  ProcessResult result;
-  // The child inherits the file size limit; this process keeps its own.
-  struct rlimit own_limit;
-  getrlimit(RLIMIT_FSIZE, &own_limit);
-  if (setup.file_size_limit >= 0) {
-    struct rlimit limit = own_limit;
-    limit.rlim_cur = static_cast<rlim_t>(setup.file_size_limit);
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  pid_t pid;
-  int error = attached ? posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
-                       : EINVAL;
-  if (setup.file_size_limit >= 0) setrlimit(RLIMIT_FSIZE, &own_limit);
-  posix_spawn_file_actions_destroy(&actions);
-  for (int fd : parent_closes) close(fd);
-  bool stalled = stall[0] >= 0;
-  if (stalled) close(stall[1]);
-  if (error != 0) {
-    if (stalled) close(stall[0]);
-    result.exit_status = 127;
-    return result;
-  }
-  std::string stalled_err;
-  // Reads what the stalled pipe holds, once the stall is over.
-  auto drain = [&](int waited_ms) {
-    if (!stalled || waited_ms < kStallMilliseconds) return;
-    if (result.files_while_stalled.empty()) result.files_while_stalled = ReadDirectory(dir);
-    char buffer[4096];
-    for (ssize_t n; (n = read(stall[0], buffer, sizeof buffer)) > 0;) {
-      stalled_err.append(buffer, static_cast<std::size_t>(n));
-    }
-  };
-  int status = 0;
-  for (int waited_ms = 0; waitpid(pid, &status, WNOHANG) == 0; waited_ms += 2) {
-    if (waited_ms >= timeout_seconds * 1000) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      if (stalled) close(stall[0]);
-      ADD_FAILURE() << program << " still ran after " << timeout_seconds << " s";
-      return result;
-    }
-    drain(waited_ms);
-    usleep(2000);
-  }
-  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-  result.out = ReadFile(out_path);
-  if (stalled) {
-    drain(kStallMilliseconds);
-    close(stall[0]);
-    result.err = stalled_err.substr(std::min(filler, stalled_err.size()));
-  } else {
-    result.err = ReadFile(err_path);
-  }
-  return result;
 }
 
 }  // namespace quadsheets_test

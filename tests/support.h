@@ -1,5 +1,6 @@
 // Test helpers: run-time operands, a fresh temporary directory, whole-file
-// reads, and running a program as a child process with its output captured.
+// reads, the golden manifest, and running a program as a child process with
+// its output captured. They work alike on POSIX hosts and on Windows.
 
 #ifndef QUADSHEETS_TESTS_SUPPORT_H_
 #define QUADSHEETS_TESTS_SUPPORT_H_
@@ -50,8 +51,17 @@ class SharedRunTest : public testing::Test {
   static inline bool made_ = false;
 };
 
-// A new empty directory under TMPDIR (or /tmp), or under `base`, removed
-// with its contents when the object goes.
+// The quadsheets executable and the golden manifest, as absolute paths in
+// the host's own form (under Wine a build path becomes a Z: drive path),
+// fixed before any test changes the current directory.
+const std::string& ProgramPath();
+const std::string& GoldenManifestPath();
+// A file of the source tree, by its path relative to the tree's top.
+std::string SourcePath(const std::string& relative);
+
+// A new empty directory in the host's temporary directory (TMPDIR or /tmp
+// on POSIX hosts), or under `base`, removed with its contents when the
+// object goes.
 class TempDir {
  public:
   TempDir();
@@ -63,11 +73,37 @@ class TempDir {
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
  private:
+  friend class TempWorkingDir;
+  struct Adopted {};
+  TempDir(Adopted, std::string existing);  // never removes it
+
   std::string path_;
+  bool owned_ = true;
+};
+
+// A fresh TempDir that is the current directory for the object's lifetime,
+// for a fixture whose death tests write files that the test then reads.
+// A death test's child may run the whole test anew in a new process (on
+// Windows it always does); there this is the parent's directory, which the
+// child then neither makes nor removes.
+class TempWorkingDir {
+ public:
+  TempWorkingDir();
+  ~TempWorkingDir();
+  TempWorkingDir(const TempWorkingDir&) = delete;
+  TempWorkingDir& operator=(const TempWorkingDir&) = delete;
+  const std::string& path() const { return dir_.path(); }
+  std::string operator/(const std::string& name) const { return dir_ / name; }
+
+ private:
+  static TempDir MakeOrAdopt();
+
+  TempDir dir_;
+  std::string previous_;
 };
 
 // A directory in memory (/dev/shm) where there is one to write into, else
-// TMPDIR or /tmp: the base for tests that write many runs.
+// the host's temporary directory: the base for tests that write many runs.
 std::string MemoryTempBase();
 
 // Makes `dir` the current directory for the object's lifetime.
@@ -80,6 +116,10 @@ class InDirectory {
   std::string previous_;
 };
 
+// The names of a run's files: sheet 0..99, the key of set 0..9.
+std::string SheetName(int number);
+std::string KeyName(int set);
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 // Regular files and links in `dir` (not subdirectories' contents): name -> bytes.
@@ -87,6 +127,19 @@ std::map<std::string, std::string> ReadDirectory(const std::string& dir);
 std::vector<std::string> Lines(const std::string& bytes);  // split at CRLF
 // The first `lines` lines of `bytes`, each with its CRLF.
 std::string FirstLines(const std::string& bytes, int lines);
+
+// A death test's pattern for the whole of standard error: the failure
+// report of `code`, then the text `then` (a plain text). (Windows builds of
+// GoogleTest have only its simple regular expressions, without brackets or
+// groups.)
+std::string FailureReportPattern(int code, const std::string& then = "");
+// The same report with or without its location (a process that fails
+// before its first service call has none).
+std::string FailureReportPatternAnyLocation(int code);
+
+// Checks the files in `dir` against a manifest of 110 digests (by default
+// the golden one): every file it names, byte for byte by digest.
+void ExpectGoldenFiles(const std::string& dir, const std::string& manifest = GoldenManifestPath());
 
 // The checks every failed run must pass, whatever failed: status 1, nothing
 // on standard output, the report of `code` alone on standard error, and in
@@ -134,7 +187,10 @@ struct ChildSetup {
 };
 
 // Runs `program` with `args` in `dir`, with no standard input; a child still
-// running after `timeout_seconds` is killed.
+// running after `timeout_seconds` is killed. A Windows program writes its
+// console lines with CR LF; they are read back as text, each line ending in
+// LF, as on a POSIX host. On Windows `setup` must be the default: the other
+// sinks and the file size limit are POSIX's.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& dir, ChildSetup setup = {},
                          int timeout_seconds = 60);
