@@ -1,5 +1,6 @@
-// The install layout (the program and its man page), through the build
-// host's own cmake and groff, which a Windows test program cannot start.
+// The install layout (the program, its man page, the copyright file),
+// through the build host's own cmake and groff, which a Windows test program
+// cannot start.
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ TEST(InstallTest, PutsTheProgramAndItsManPageInPlace) {
     EXPECT_NE(page.find(".TP\n.B " + std::to_string(code) + "\n"), std::string::npos) << code;
     EXPECT_NE(readme.find("\n| " + std::to_string(code) + " | "), std::string::npos) << code;
   }
+  EXPECT_NE(ReadFile(prefix / "share/doc/quadsheets/copyright").find("Copyright"), std::string::npos);
   // The page renders without a single warning.
   ProcessResult render = RunProgram(
       "/usr/bin/env", {"groff", "-man", "-Tutf8", "-ww", "-z", prefix / "share/man/man1/quadsheets.1"},
