@@ -288,8 +288,8 @@ TEST(ArithmeticTest, AFaultIsReportedBeforeTheNextWrite) {
       {"numeric item", [] { WriteValue(1, Opaque<Extended>(1) / (Opaque<Extended>(1) / Opaque<Extended>(0))); }},
       {"picture", [] { WritePicture(1, "###.##", Opaque<Extended>(1) / (Opaque<Extended>(1) / Opaque<Extended>(0))); }},
   };
-  quadsheets_test::TempDir dir;
-  quadsheets_test::InDirectory in_dir(dir.path());
+  // The death tests' children write into the directory this test reads.
+  quadsheets_test::TempWorkingDir dir;
   for (const Case& c : kCases) {
     EXPECT_EXIT(
         {
