@@ -41,6 +41,8 @@
 #endif
 #ifndef QUADSHEETS_SEED_SHARDS
 #define QUADSHEETS_SEED_SHARDS 16
+#endif
+#ifndef QUADSHEETS_SEED_SUITE
 #define QUADSHEETS_SEED_SUITE Shards
 #endif
 
