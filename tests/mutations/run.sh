@@ -24,7 +24,9 @@ cd "$scratch"
 
 declare -A built=()
 caught=0 total=0 missed=()
-while IFS=$'\t' read -r preset file expression description; do
+# The list comes in on descriptor 3, so that nothing the loop runs (a build,
+# a test) can read lines of it from standard input.
+while IFS=$'\t' read -r -u 3 preset file expression description; do
   [[ -z "$preset" || "$preset" == \#* ]] && continue
   [[ -n "$only" && ! "$description" =~ $only ]] && continue
   if [[ -z "${built[$preset]:-}" ]]; then
@@ -55,7 +57,7 @@ while IFS=$'\t' read -r preset file expression description; do
     missed+=("$description: $result")
   fi
   printf '%-8s %-7s %s\n' "$result" "$preset" "$description"
-done <"$here/faults.list"
+done 3<"$here/faults.list" </dev/null
 
 echo "caught $caught of $total"
 for line in "${missed[@]}"; do echo "  not caught: $line"; done
