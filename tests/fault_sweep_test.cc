@@ -25,6 +25,7 @@ namespace {
 
 using quadsheets_test::FaultyHost;
 using quadsheets_test::Operation;
+using quadsheets_test::RecordedRun;
 using quadsheets_test::ReadDirectory;
 using quadsheets_test::ReadFile;
 using quadsheets_test::RunInChild;
@@ -33,33 +34,19 @@ using quadsheets_test::TempDir;
 class FaultSweepTest : public quadsheets_test::SharedRunTest<FaultSweepTest> {
  public:
   static void MakeSharedRun() {
-    scratch_ = new TempDir;
-    good_dir_ = new TempDir;
-    good_ = new std::map<std::string, std::string>;
-    operations_ = new std::vector<Operation>;
-    ASSERT_EQ(quadsheets_test::RecordRun(RunOptions(), good_dir_->path(), scratch_->path(), good_,
-                                         operations_),
-              0);
+    run_ = new RecordedRun;
+    ASSERT_EQ(quadsheets_test::RecordRun(RunOptions(), run_), 0);
   }
 
  protected:
   static void TearDownTestSuite() {
-    delete operations_;
-    delete good_;
-    delete good_dir_;
-    delete scratch_;
+    delete run_;
   }
 
-  static TempDir* scratch_;
-  static TempDir* good_dir_;
-  static std::map<std::string, std::string>* good_;
-  static std::vector<Operation>* operations_;
+  static RecordedRun* run_;
 };
 
-TempDir* FaultSweepTest::scratch_ = nullptr;
-TempDir* FaultSweepTest::good_dir_ = nullptr;
-std::map<std::string, std::string>* FaultSweepTest::good_ = nullptr;
-std::vector<Operation>* FaultSweepTest::operations_ = nullptr;
+RecordedRun* FaultSweepTest::run_ = nullptr;
 
 // Steps of the stream from its starting state to `state`.
 int ValuesTaken(std::uint32_t state) {
@@ -71,9 +58,9 @@ int ValuesTaken(std::uint32_t state) {
 }
 
 TEST_F(FaultSweepTest, GoodRunOpensWritesAndClosesEachFileOnceInOrder) {
-  ASSERT_EQ(operations_->size(), 330u);
-  EXPECT_EQ(good_->size(), 110u);
-  const std::vector<Operation>& ops = *operations_;
+  ASSERT_EQ(run_->operations.size(), 330u);
+  EXPECT_EQ(run_->good.size(), 110u);
+  const std::vector<Operation>& ops = run_->operations;
   for (int set = 0; set < 10; ++set) {
     const Operation* first = &ops[static_cast<std::size_t>(set) * 33];
     EXPECT_EQ(first[0].kind + " " + first[0].name, "open ROOTWK" + std::to_string(set) + "X.KEY");
@@ -100,8 +87,8 @@ TEST_F(FaultSweepTest, EveryOperationFailed) {
                                {EDQUOT, 61}, {EBADF, 51},  {EAGAIN, 70}, {ENXIO, 68},
                                {EINVAL, 75}};
   const int kErrorCount = sizeof kErrors / sizeof kErrors[0];
-  for (std::size_t i = 0; i < operations_->size(); ++i) {
-    const Operation& op = (*operations_)[i];
+  for (std::size_t i = 0; i < run_->operations.size(); ++i) {
+    const Operation& op = run_->operations[i];
     const HostError& error = kErrors[i % kErrorCount];
     bool short_write = op.kind == "write" && i % 3 == 0;
     int expected_code = short_write ? 61 : error.code;
@@ -109,17 +96,18 @@ TEST_F(FaultSweepTest, EveryOperationFailed) {
                  (short_write ? " (short)" : " errno " + std::to_string(error.host_error)));
     TempDir dir;
     FaultyHost faulty(CurrentHostFiles(), static_cast<int>(i + 1), error.host_error, short_write);
-    int status = RunInChild(dir.path(), &faulty, RunOptions(), *scratch_ / "out", *scratch_ / "err");
+    int status = RunInChild(dir.path(), &faulty, RunOptions(), run_->scratch / "out",
+                            run_->scratch / "err");
     int failing_set = op.name[6] - '0';
     ASSERT_NO_FATAL_FAILURE(quadsheets_test::ExpectFailedRun(
-        dir.path(), status, ReadFile(*scratch_ / "out"), ReadFile(*scratch_ / "err"),
-        expected_code, failing_set, *good_));
+        dir.path(), status, ReadFile(run_->scratch / "out"), ReadFile(run_->scratch / "err"),
+        expected_code, failing_set, run_->good));
     // Nothing written before the failure is lost: when a set's files are
     // being closed, all the others hold their whole content; when a file
     // cannot be opened, the ones opened before hold their headers.
     for (const auto& [name, bytes] : ReadDirectory(dir.path())) {
       if (name[6] - '0' != failing_set || name == op.name) continue;
-      const std::string& good = good_->at(name);
+      const std::string& good = run_->good.at(name);
       if (op.kind == "open") {
         EXPECT_EQ(bytes, quadsheets_test::FirstLines(good, name.ends_with(".KEY") ? 8 : 7)) << name;
       } else {

@@ -57,16 +57,15 @@ void RecordingHost::Log(const char* kind, const std::string& name) {
   std::fflush(log_);
 }
 
-int RecordRun(const quadsheets::RunOptions& options, const std::string& dir,
-              const std::string& scratch, std::map<std::string, std::string>* files,
-              std::vector<Operation>* operations) {
-  std::string log = scratch + "/log";
+int RecordRun(const quadsheets::RunOptions& options, RecordedRun* run) {
+  std::string log = run->scratch / "log";
   RecordingHost recording(quadsheets::CurrentHostFiles(), log);
-  int status = RunInChild(dir, &recording, options, scratch + "/out", scratch + "/err");
-  *files = ReadDirectory(dir);
+  int status = RunInChild(run->good_dir.path(), &recording, options, run->scratch / "out",
+                          run->scratch / "err");
+  run->good = ReadDirectory(run->good_dir.path());
   std::istringstream lines(ReadFile(log));
   Operation op;
-  while (lines >> op.kind >> op.name >> op.random_state) operations->push_back(op);
+  while (lines >> op.kind >> op.name >> op.random_state) run->operations.push_back(op);
   return status;
 }
 

@@ -13,6 +13,7 @@
 
 #include "generator/run_options.h"
 #include "services/host_files.h"
+#include "tests/support.h"
 
 namespace quadsheets_test {
 
@@ -41,12 +42,19 @@ class RecordingHost : public quadsheets::HostFiles {
   std::map<int, std::string> names_;
 };
 
-// Runs the whole generator with `options` in a child process in `dir` on a
-// RecordingHost, its log and output in `scratch`. Returns the exit status;
-// fills `files` with the files of `dir` and `operations` with the log.
-int RecordRun(const quadsheets::RunOptions& options, const std::string& dir,
-              const std::string& scratch, std::map<std::string, std::string>* files,
-              std::vector<Operation>* operations);
+// A good run recorded for a sweep: its files and its host operations (with
+// the random source's state at each), made in `good_dir`; its log and
+// output are in `scratch`.
+struct RecordedRun {
+  TempDir scratch;
+  TempDir good_dir;
+  std::map<std::string, std::string> good;
+  std::vector<Operation> operations;
+};
+
+// Runs the whole generator with `options` in a child process on a
+// RecordingHost and records it in `run`. Returns the exit status.
+int RecordRun(const quadsheets::RunOptions& options, RecordedRun* run);
 
 // Fails operation number `fail_at` (counted from 1; removals are not
 // counted) with `host_error`, or, for a write with `short_write`, by

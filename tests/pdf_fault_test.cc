@@ -24,6 +24,7 @@ namespace {
 
 using quadsheets_test::FaultyHost;
 using quadsheets_test::Operation;
+using quadsheets_test::RecordedRun;
 using quadsheets_test::ReadDirectory;
 using quadsheets_test::ReadFile;
 using quadsheets_test::RunInChild;
@@ -36,52 +37,38 @@ class PdfFaultTest : public quadsheets_test::SharedRunTest<PdfFaultTest> {
     options_->pdf = true;
     options_->paper = "letter";
     ASSERT_EQ(ResolvePdfPaper(options_), "");
-    scratch_ = new TempDir;
-    good_dir_ = new TempDir;
-    good_ = new std::map<std::string, std::string>;
-    operations_ = new std::vector<Operation>;
-    ASSERT_EQ(quadsheets_test::RecordRun(*options_, good_dir_->path(), scratch_->path(), good_,
-                                         operations_),
-              0);
+    run_ = new RecordedRun;
+    ASSERT_EQ(quadsheets_test::RecordRun(*options_, run_), 0);
   }
 
  protected:
   static void TearDownTestSuite() {
-    delete operations_;
-    delete good_;
-    delete good_dir_;
-    delete scratch_;
+    delete run_;
     delete options_;
   }
 
   // The checks of a run that failed in set `set` after its texts were closed.
   static void ExpectFailedInPdf(const TempDir& dir, int status, int code, int set) {
     ASSERT_NO_FATAL_FAILURE(quadsheets_test::ExpectFailedRun(
-        dir.path(), status, ReadFile(*scratch_ / "out"), ReadFile(*scratch_ / "err"), code, set,
-        *good_));
+        dir.path(), status, ReadFile(run_->scratch / "out"), ReadFile(run_->scratch / "err"), code,
+        set, run_->good));
     std::map<std::string, std::string> written = ReadDirectory(dir.path());
     EXPECT_EQ(written.size(), 11u * static_cast<std::size_t>(set + 1) + set);
-    for (const auto& [name, bytes] : written) EXPECT_EQ(bytes, good_->at(name)) << name;
+    for (const auto& [name, bytes] : written) EXPECT_EQ(bytes, run_->good.at(name)) << name;
   }
 
   static RunOptions* options_;
-  static TempDir* scratch_;
-  static TempDir* good_dir_;
-  static std::map<std::string, std::string>* good_;
-  static std::vector<Operation>* operations_;
+  static RecordedRun* run_;
 };
 
 RunOptions* PdfFaultTest::options_ = nullptr;
-TempDir* PdfFaultTest::scratch_ = nullptr;
-TempDir* PdfFaultTest::good_dir_ = nullptr;
-std::map<std::string, std::string>* PdfFaultTest::good_ = nullptr;
-std::vector<Operation>* PdfFaultTest::operations_ = nullptr;
+RecordedRun* PdfFaultTest::run_ = nullptr;
 
 TEST_F(PdfFaultTest, EachSetsPdfFollowsItsClosedTexts) {
-  ASSERT_EQ(operations_->size(), 370u);
-  EXPECT_EQ(good_->size(), 120u);
+  ASSERT_EQ(run_->operations.size(), 370u);
+  EXPECT_EQ(run_->good.size(), 120u);
   for (int set = 0; set < 10; ++set) {
-    const Operation* pdf = &(*operations_)[static_cast<std::size_t>(set) * 37 + 33];
+    const Operation* pdf = &run_->operations[static_cast<std::size_t>(set) * 37 + 33];
     std::string name = "ROOTWK" + std::to_string(set) + ".PDF";
     EXPECT_EQ(pdf[-1].kind, "close");
     EXPECT_EQ(pdf[0].kind + " " + pdf[0].name, "temporary " + name);
@@ -100,8 +87,8 @@ TEST_F(PdfFaultTest, EveryPdfOperationFailed) {
   const HostError kErrors[] = {{ENOSPC, 61}, {EACCES, 75}, {EIO, 72}, {EISDIR, 75},
                                {EROFS, 70},  {EDQUOT, 61}, {EMFILE, 67}};
   int failed = 0;
-  for (std::size_t i = 0; i < operations_->size(); ++i) {
-    const Operation& op = (*operations_)[i];
+  for (std::size_t i = 0; i < run_->operations.size(); ++i) {
+    const Operation& op = run_->operations[i];
     if (!op.name.starts_with("ROOTWK") || op.name.find(".PDF") == std::string::npos) continue;
     const HostError& error = kErrors[failed % (sizeof kErrors / sizeof kErrors[0])];
     int set = op.name[6] - '0';
@@ -111,7 +98,8 @@ TEST_F(PdfFaultTest, EveryPdfOperationFailed) {
                  (short_write ? " (short)" : " errno " + std::to_string(error.host_error)));
     TempDir dir;
     FaultyHost faulty(CurrentHostFiles(), static_cast<int>(i + 1), error.host_error, short_write);
-    int status = RunInChild(dir.path(), &faulty, *options_, *scratch_ / "out", *scratch_ / "err");
+    int status =
+        RunInChild(dir.path(), &faulty, *options_, run_->scratch / "out", run_->scratch / "err");
     ExpectFailedInPdf(dir, status, short_write ? 61 : error.code, set);
   }
   EXPECT_EQ(failed, 40);
@@ -125,11 +113,11 @@ TEST_F(PdfFaultTest, LibharuWithoutMemory) {
     SCOPED_TRACE("allocations fail from " + std::to_string(from));
     TempDir dir;
     FailPdfAllocationsFrom(from);
-    int status = RunInChild(dir.path(), &CurrentHostFiles(), *options_, *scratch_ / "out",
-                            *scratch_ / "err");
+    int status = RunInChild(dir.path(), &CurrentHostFiles(), *options_, run_->scratch / "out",
+                            run_->scratch / "err");
     FailPdfAllocationsFrom(0);
     if (status == 0) {
-      EXPECT_EQ(ReadDirectory(dir.path()), *good_);
+      EXPECT_EQ(ReadDirectory(dir.path()), run_->good);
       break;
     }
     ExpectFailedInPdf(dir, status, 14, 0);
