@@ -272,8 +272,14 @@ TEST(ExtendedTest, WholeNumberOfReadsSmallWholeNumbersOnly) {
   }
 }
 
-// A fault whose value is lost before it is stored (1 / (1 / 0) is 0) is
-// reported by the next operation of a channel, before it writes anything.
+// 1 / (1 / 0), at run time: 0, its division by zero's value lost but its
+// flag raised.
+Extended LostDivisionByZero() {
+  return Opaque<Extended>(1) / (Opaque<Extended>(1) / Opaque<Extended>(0));
+}
+
+// A fault whose value is lost before it is stored is reported by the next
+// operation of a channel, before it writes anything.
 TEST(ArithmeticTest, AFaultIsReportedBeforeTheNextWrite) {
   struct Case {
     const char* what;
@@ -285,8 +291,8 @@ TEST(ArithmeticTest, AFaultIsReportedBeforeTheNextWrite) {
       {"move", [] { MoveToColumn(1, 20); }},
       {"open", [] { OpenOutput("NEW", 2, 128); }},
       {"close", [] { CloseAll(); }},
-      {"numeric item", [] { WriteValue(1, Opaque<Extended>(1) / (Opaque<Extended>(1) / Opaque<Extended>(0))); }},
-      {"picture", [] { WritePicture(1, "###.##", Opaque<Extended>(1) / (Opaque<Extended>(1) / Opaque<Extended>(0))); }},
+      {"numeric item", [] { WriteValue(1, LostDivisionByZero()); }},
+      {"picture", [] { WritePicture(1, "###.##", LostDivisionByZero()); }},
   };
   // The death tests' children write into the directory this test reads.
   quadsheets_test::TempWorkingDir dir;
@@ -295,7 +301,7 @@ TEST(ArithmeticTest, AFaultIsReportedBeforeTheNextWrite) {
         {
           OpenOutput("KEPT", 1, 128);
           WriteText(1, "before");
-          float lost = Narrow(Opaque<Extended>(1) / (Opaque<Extended>(1) / Opaque<Extended>(0)));
+          float lost = Narrow(LostDivisionByZero());
           if (lost != 0) exit(3);
           c.operation();
           exit(0);
