@@ -38,6 +38,11 @@ void ReportRaisedFault() {
   if (faults != 0) ReportFaults(faults);
 }
 
+void ReportFailureAfterFaults(FailureCode code) {
+  ReportRaisedFault();
+  ReportFailure(code);
+}
+
 float Narrow(Extended x) {
   CountServiceCall();
   NoteArithmetic();
@@ -51,8 +56,7 @@ std::int16_t ToInt16(Extended x) {
   NoteArithmetic();
   std::int32_t whole = 0;
   if (!IsFinite(x) || !WholeNumberOf(NearestWhole(x), &whole) || whole < -32768 || whole > 32767) {
-    ReportRaisedFault();
-    ReportFailure(kArithmeticOverflow);
+    ReportFailureAfterFaults(kArithmeticOverflow);
   }
   return static_cast<std::int16_t>(whole);
 }
@@ -63,8 +67,7 @@ Extended Quotient(Extended n, Extended d) {
   // The divisions that fault are told by their operands, so that a fault
   // raised before is reported first.
   if (d == Extended(0) || (IsInfinite(n) && IsInfinite(d))) {
-    ReportRaisedFault();
-    ReportFailure(kDivisionByZero);
+    ReportFailureAfterFaults(kDivisionByZero);
   }
   Extended q = n / d;
   if (!IsFinite(q)) ReportRaisedFault();  // an overflow, or a fault before it

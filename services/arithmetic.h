@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "services/extended.h"
+#include "services/failure.h"
 
 namespace quadsheets {
 
@@ -39,6 +40,10 @@ void CheckArithmetic();
 // Reads the flags now and reports a fault raised, if any; for the failure
 // paths, so that a fault raised before the failure is reported first.
 void ReportRaisedFault();
+
+// Ends the run with `code`, after reporting instead a fault raised before
+// it: the failure path of a computing service.
+[[noreturn]] void ReportFailureAfterFaults(FailureCode code);
 
 // x stored as a single-precision value (rounded to nearest, ties to even).
 float Narrow(Extended x);

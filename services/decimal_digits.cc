@@ -23,10 +23,7 @@ Decimal DecimalDigits(Extended x, int n) {
     result.exponent = 1;
     return result;
   }
-  if (!IsFinite(x)) {
-    ReportRaisedFault();  // the fault that made it, if any
-    ReportFailure(kInvalidArgument);
-  }
+  if (!IsFinite(x)) ReportFailureAfterFaults(kInvalidArgument);  // or the fault that made it
   result.negative = x < Extended(0);
   char source[kSourceDigits];
   EighteenDigits(x, source, &result.exponent);

@@ -14,12 +14,6 @@ constexpr std::int32_t kPowerExponentLimit = 65536;
 
 bool IsWhole(Extended x) { return FloorOf(x) == x; }
 
-// Fails with 5, after any fault that the arguments' expressions raised.
-[[noreturn]] void InvalidArgument() {
-  ReportRaisedFault();
-  ReportFailure(kInvalidArgument);
-}
-
 }  // namespace
 
 Extended IntPart(Extended x) {
@@ -32,7 +26,7 @@ Extended SquareRoot(Extended x) {
   CountServiceCall();
   NoteArithmetic();
   // Written so that a NaN fails too.
-  if (!(x >= Extended(0))) InvalidArgument();
+  if (!(x >= Extended(0))) ReportFailureAfterFaults(kInvalidArgument);
   return SquareRootOf(x);
 }
 
@@ -44,7 +38,7 @@ Extended Power(Extended x, Extended y) {
   std::int32_t n = 0;
   bool small_whole = WholeNumberOf(y, &n);
   bool whole = small_whole || IsWhole(y);
-  if (x < Extended(0) && !whole) InvalidArgument();
+  if (x < Extended(0) && !whole) ReportFailureAfterFaults(kInvalidArgument);
   if (y == Extended(0)) return Extended(1);
   if (x == Extended(0) && y > Extended(0)) return Extended(0);
   if (!small_whole || n <= -kPowerExponentLimit || n >= kPowerExponentLimit) {
@@ -64,7 +58,7 @@ Extended Power(Extended x, Extended y) {
 Extended RoundTo(Extended x, std::int16_t n) {
   CountServiceCall();
   NoteArithmetic();
-  if (n < 0 || n > kMostDecimalPlaces) InvalidArgument();
+  if (n < 0 || n > kMostDecimalPlaces) ReportFailureAfterFaults(kInvalidArgument);
   Extended p = 1;
   for (std::int16_t i = 0; i < n; ++i) p = p * Extended(10);  // exact up to 10^27
   Extended v = x * p;
