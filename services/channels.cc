@@ -70,11 +70,7 @@ FailureCode Flush(ChannelEntry& entry) {
   if (pending.size != 0) {
     std::size_t written = 0;
     int error = CurrentHostFiles().Write(entry.file, pending.data.get(), pending.size, &written);
-    if (error != 0) {
-      code = FailureCodeForHostError(error);
-    } else if (written < pending.size) {
-      code = kShortWrite;
-    }
+    code = FailureCodeForWrite(error, written, pending.size);
     if (keep_closed_texts) entry.kept.append(pending.data.get(), pending.size);
     if (code != 0) NoteHostFailure("write", entry.name, error);
   }

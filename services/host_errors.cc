@@ -45,4 +45,9 @@ FailureCode FailureCodeForHostError(int host_error) {
   return kAccessDenied;
 }
 
+FailureCode FailureCodeForWrite(int host_error, std::size_t written, std::size_t size) {
+  if (host_error != 0) return FailureCodeForHostError(host_error);
+  return written < size ? kShortWrite : 0;
+}
+
 }  // namespace quadsheets

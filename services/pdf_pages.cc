@@ -146,14 +146,9 @@ FailureCode PlaceFile(const std::string& name, const std::string& bytes) {
   std::string temporary;
   int error = host.CreateTemporary(name.c_str(), &file, &temporary);
   if (error != 0) return FailureCodeForHostError(error);
-  FailureCode code = 0;
   std::size_t written = 0;
   error = host.Write(file, bytes.data(), bytes.size(), &written);
-  if (error != 0) {
-    code = FailureCodeForHostError(error);
-  } else if (written < bytes.size()) {
-    code = kShortWrite;
-  }
+  FailureCode code = FailureCodeForWrite(error, written, bytes.size());
   error = host.Close(file);
   if (code == 0 && error != 0) code = FailureCodeForHostError(error);
   if (code == 0) {
