@@ -21,6 +21,16 @@ constexpr int kOutputFlags = O_WRONLY | O_BINARY | O_NOINHERIT;
 constexpr int kOutputFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
 #endif
 
+// open(), tried again when a signal interrupts it; the descriptor or -1 with
+// errno set.
+int OpenFile(const char* name, int flags) {
+  int fd;
+  do {
+    fd = ::open(name, flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 class RealHostFiles final : public HostFiles {
  public:
   int Open(const char* name, int* handle) override {
@@ -30,10 +40,7 @@ class RealHostFiles final : public HostFiles {
     // refused at once (ENXIO) instead.
     flags |= O_NONBLOCK;
 #endif
-    int fd;
-    do {
-      fd = ::open(name, flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    int fd = OpenFile(name, flags);
     if (fd < 0) return errno;
     *handle = fd;
     return 0;
@@ -78,10 +85,7 @@ class RealHostFiles final : public HostFiles {
     for (unsigned attempt = 0;; ++attempt) {
       std::string candidate = std::string(prefix) + "." + std::to_string(::getpid()) + "." +
                               std::to_string(attempt) + ".tmp";
-      int fd;
-      do {
-        fd = ::open(candidate.c_str(), kOutputFlags | O_CREAT | O_EXCL, 0666);
-      } while (fd < 0 && errno == EINTR);
+      int fd = OpenFile(candidate.c_str(), kOutputFlags | O_CREAT | O_EXCL);
       if (fd >= 0) {
         *handle = fd;
         *name = std::move(candidate);
