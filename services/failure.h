@@ -54,8 +54,9 @@ const char* FailureCause(FailureCode code);
 void SetVerboseReport(bool verbose);
 
 // The host operation whose failure is about to be reported, for the verbose
-// line: `action` ("create", "write" or "close"), the file's name and the
-// host's error number (0 when the host took fewer bytes than it was given).
+// line: `action` ("create", "write", "close" or "rename into"), the file's
+// name and the host's error number (0 when the host took fewer bytes than it
+// was given).
 // Ignored once a report has begun, so that closing the channels after a
 // failure cannot hide what failed.
 void NoteHostFailure(const char* action, std::string_view file, int host_error);

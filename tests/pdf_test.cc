@@ -296,6 +296,15 @@ TEST(PdfFailureTest, ADirectoryInThePlaceOfAPdf) {
   for (const std::string& name : PageFiles(3)) EXPECT_EQ(written[name], good_files[name]) << name;
   EXPECT_EQ(written.size(), 4u * 11 + 3 + 1);
   EXPECT_EQ(written["ROOTWK3.PDF"], "<not a file>");
+  // With -v the report names the PDF and the host's reason.
+  TempDir verbose_dir;
+  ASSERT_EQ(mkdir((verbose_dir / "ROOTWK3.PDF").c_str(), 0755), 0);
+  ProcessResult verbose =
+      RunProgram(kExecutable, {"-v", "--pdf", "--paper=a4"}, verbose_dir.path());
+  EXPECT_EQ(verbose.exit_status, 1);
+  EXPECT_TRUE(verbose.err.ends_with(
+      "\nquadsheets: cannot rename into 'ROOTWK3.PDF': Is a directory\n"))
+      << verbose.err;
 }
 
 }  // namespace
