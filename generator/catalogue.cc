@@ -12,13 +12,10 @@ void CIsZero() { state.C = 0; }
 void CIsAB() { state.C = Narrow(Widen(state.A) * Widen(state.B)); }
 
 float CoefficientValue(Coefficient coefficient) {
-  switch (coefficient) {
-    case Coefficient::kA: return state.A;
-    case Coefficient::kB: return state.B;
-    case Coefficient::kC: return state.C;
-    case Coefficient::kNone: break;
-  }
-  return 0;
+  // Looked up rather than switched on: the coefficients of a line follow no
+  // pattern a branch could learn.
+  const float values[] = {0, state.A, state.B, state.C};
+  return values[static_cast<int>(coefficient)];
 }
 
 namespace {

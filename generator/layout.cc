@@ -84,7 +84,11 @@ void RunProblemBlock(const ProblemForm& form, bool last_problem) {
   std::string label;
   label.reserve(form.label_start.size() + kLabelSpaces.size() + form.label_tail.size());
   label.append(form.label_start).append(kLabelSpaces).append(form.label_tail);
-  state.SecondRow = "";
+  // The problem line of each sheet is made whole, then written in one piece;
+  // the key rows are collected sheet by sheet and written after the tenth.
+  LineText line;
+  state.FirstRow.Clear();
+  state.SecondRow.Clear();
   CountFrom(state.j, 1, 10, [&] {
     std::int16_t channel = SheetChannel();
     WriteText(channel, exponent_line);
@@ -93,24 +97,27 @@ void RunProblemBlock(const ProblemForm& form, bool last_problem) {
       if (step == nullptr) break;
       step();
     }
-    WriteText(channel, label);
+    line.Clear();
+    line.Append(label);
     for (const LineItem& item : form.items) {
       if (item.number != Coefficient::kNone) {
-        WriteText(channel, NumText(CoefficientValue(item.number)));
+        AppendNumText(line, CoefficientValue(item.number));
       } else if (!item.text.empty()) {
-        WriteText(channel, item.text);
+        line.Append(item.text);
       } else {
         break;
       }
     }
+    WriteText(channel, line.View());
     EndLine(channel);
     AnswerBlank();
-    WritePicture(kKeyChannel, state.KeyFormat, KeyValueOf(form.first_row));
-    state.SecondRow += PictureText(state.KeyFormat, KeyValueOf(form.second_row));
+    AppendPictureText(state.FirstRow, state.KeyFormat, KeyValueOf(form.first_row));
+    AppendPictureText(state.SecondRow, state.KeyFormat, KeyValueOf(form.second_row));
     if (last_problem) WriteText(channel, CharText(kFormFeed));
   });
+  WriteText(kKeyChannel, state.FirstRow.View());
   EndLine(kKeyChannel);
-  WriteText(kKeyChannel, state.SecondRow);
+  WriteText(kKeyChannel, state.SecondRow.View());
   EndLine(kKeyChannel);
   if (!last_problem) EmptyLine(kKeyChannel);
 }

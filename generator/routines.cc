@@ -5,6 +5,7 @@
 #include "services/channels.h"
 #include "services/number_text.h"
 #include "services/numeric_functions.h"
+#include "services/picture.h"
 #include "services/random_source.h"
 
 namespace quadsheets {
@@ -35,12 +36,32 @@ float Root(Sign sign, float a, float b, float c) {
 
 }  // namespace
 
-std::string NumText(float x) {
+void AppendNumText(LineText& line, float x) {
   // A whole value of the short domain is cut straight from its digits: a
   // stored value carries no fault of its own to be checked.
-  char text[kShortValueLimit];
-  if (std::size_t length = ShortValueText(Widen(x), text)) return std::string(text + 1, length - 1);
-  return TextFrom(ValueText(Widen(x)), 2);
+  char digits[kShortValueLimit];
+  if (std::size_t length = ShortValueText(Widen(x), digits)) {
+    line.Append(std::string_view(digits + 1, length - 1));
+  } else {
+    line.Append(TextFrom(ValueText(Widen(x)), 2));
+  }
+}
+
+std::string NumText(float x) {
+  LineText line;
+  AppendNumText(line, x);
+  return std::string(line.View());
+}
+
+void AppendPictureText(LineText& line, std::string_view picture, Extended x) {
+  // A key value is laid out straight from its digits; the computing services
+  // that made it have already noted their arithmetic for the next write.
+  char text[kShortPictureLimit];
+  if (std::size_t length = ShortPictureText(picture, x, text)) {
+    line.Append(std::string_view(text, length));
+  } else {
+    line.Append(PictureText(picture, x));
+  }
 }
 
 void DrawA() { state.A = Draw(2, 8); }

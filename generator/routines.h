@@ -3,6 +3,8 @@
 //   NumText(x)           the digits of x without sign position or space:
 //                        "0", "7", "37" (a negative value loses its "-"):
 //                        TextFrom(ValueText(x), 2).
+//   AppendNumText(l, x)  appends NumText(x) to the line l.
+//   AppendPictureText(l, p, x)  appends PictureText(p, x) to the line l.
 //   DrawA                A <- 2 + IntPart(8 * draw): 2 to 9.
 //   DrawB                as DrawA, drawn again while B equals A.
 //   DrawC                C <- 1 + IntPart(9 * draw), drawn again while C
@@ -39,10 +41,16 @@
 #define QUADSHEETS_GENERATOR_ROUTINES_H_
 
 #include <string>
+#include <string_view>
+
+#include "generator/line_text.h"
+#include "services/extended.h"
 
 namespace quadsheets {
 
 std::string NumText(float x);
+void AppendNumText(LineText& line, float x);
+void AppendPictureText(LineText& line, std::string_view picture, Extended x);
 void DrawA();
 void DrawB();
 void DrawC();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "generator/line_text.h"
 #include "services/arithmetic.h"
 #include "services/extended.h"
 
@@ -19,7 +20,8 @@ struct GeneratorState {
   float k = 0;  // counter of the small loops of the key header
   float A = 0, B = 0, C = 0;  // coefficients of the current problem
   std::string KeyFormat;      // the picture of every answer-key value
-  std::string SecondRow;      // the second key row, collected sheet by sheet
+  LineText FirstRow;          // the key's two rows of the current problem,
+  LineText SecondRow;         // collected sheet by sheet
 };
 
 extern GeneratorState state;

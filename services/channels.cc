@@ -11,6 +11,7 @@
 #include "services/failure.h"
 #include "services/host_errors.h"
 #include "services/host_files.h"
+#include "services/short_text.h"
 
 namespace quadsheets {
 
@@ -165,9 +166,7 @@ void OpenOutput(std::string_view name, std::int16_t channel, std::int16_t /*reco
 namespace {
 
 // Most writes are a few bytes to an open channel with room to spare: those
-// take the quick path, which calls nothing.
-constexpr std::size_t kLongestQuickText = 32;
-
+// take the quick path, which calls nothing for a short text.
 // The channel, when a write of `size` bytes may take the quick path; else
 // nullptr.
 ChannelEntry* QuickChannel(std::int16_t number, std::size_t size) {
@@ -178,25 +177,6 @@ ChannelEntry* QuickChannel(std::int16_t number, std::size_t size) {
     return nullptr;
   }
   return entry;
-}
-
-// Copies 1 to kLongestQuickText bytes with at most two moves of a fixed
-// size, overlapping where the size is not theirs.
-[[gnu::always_inline]] inline void CopyQuickText(char* to, const char* from, std::size_t size) {
-  if (size >= 16) {
-    std::memcpy(to, from, 16);
-    std::memcpy(to + size - 16, from + size - 16, 16);
-  } else if (size >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + size - 8, from + size - 8, 8);
-  } else if (size >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + size - 4, from + size - 4, 4);
-  } else {
-    to[0] = from[0];
-    to[size / 2] = from[size / 2];
-    to[size - 1] = from[size - 1];
-  }
 }
 
 [[gnu::noinline]] void WriteTextSlowly(std::int16_t channel, std::string_view text) {
@@ -214,12 +194,12 @@ void WriteText(std::int16_t channel, std::string_view text) {
   CountServiceCall();
   CheckArithmetic();
   ChannelEntry* entry = QuickChannel(channel, text.size());
-  if (entry == nullptr || text.empty() || text.size() > kLongestQuickText) {
+  if (entry == nullptr || text.empty()) {
     WriteTextSlowly(channel, text);
     return;
   }
   AdvanceColumn(*entry, text.size());
-  CopyQuickText(entry->pending.data.get() + entry->pending.size, text.data(), text.size());
+  CopyText(entry->pending.data.get() + entry->pending.size, text.data(), text.size());
   entry->pending.size += text.size();
 }
 

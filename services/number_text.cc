@@ -1,8 +1,11 @@
 #include "services/number_text.h"
 
+#include <cstring>
+
 #include "services/arithmetic.h"
 #include "services/channels.h"
 #include "services/decimal_digits.h"
+#include "services/digit_pairs.h"
 #include "services/failure.h"
 
 namespace quadsheets {
@@ -33,9 +36,18 @@ std::size_t ShortValueText(Extended x, char text[kShortValueLimit]) {
     return 0;
   }
   auto magnitude = static_cast<std::uint32_t>(whole < 0 ? -whole : whole);
+  text[0] = whole < 0 ? '-' : ' ';
+  // Every coefficient has one or two digits.
+  if (magnitude < 10) {
+    text[1] = static_cast<char>('0' + magnitude);
+    return 2;
+  }
+  if (magnitude < 100) {
+    std::memcpy(text + 1, kDigitPairs[magnitude].data(), 2);
+    return 3;
+  }
   std::size_t length = 2;  // the sign position and one digit
   for (std::uint32_t power = 10; power <= magnitude; power *= 10) ++length;
-  text[0] = whole < 0 ? '-' : ' ';
   for (std::size_t i = length - 1; i > 0; --i, magnitude /= 10) {
     text[i] = static_cast<char>('0' + magnitude % 10);
   }

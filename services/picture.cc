@@ -5,7 +5,9 @@
 #include "services/arithmetic.h"
 #include "services/channels.h"
 #include "services/decimal_digits.h"
+#include "services/digit_pairs.h"
 #include "services/failure.h"
+#include "services/short_text.h"
 
 namespace quadsheets {
 
@@ -84,7 +86,7 @@ ParsedPicture last_picture;
 
 const ParsedPicture& Parse(std::string_view picture) {
   const ParsedPicture& last = last_picture;
-  if (last.has_field && std::string_view(last.text) == picture) return last;
+  if (last.has_field && SameText(last.text, picture)) return last;
   return ParseAgain(picture);
 }
 
@@ -98,8 +100,9 @@ bool IsShortField(const DigitField& field) {
 // single-precision value, |k| <= kLargestShortHundredths; false for any
 // other x.
 bool HundredthsField(Extended x, char field[kShortFieldWidth]) {
-  // Bounded first, so that the scaling cannot overflow.
-  if (!IsFinite(x) || !(x > Extended(-100) && x < Extended(100))) return false;
+  // Bounded first, so that the scaling cannot overflow; the bounds also keep
+  // out infinities and NaN.
+  if (!(x > Extended(-100) && x < Extended(100))) return false;
   std::int32_t k;
   if (!WholeNumberOf(NearestWhole(x * Extended(100)), &k) || k < -kLargestShortHundredths ||
       k > kLargestShortHundredths) {
@@ -107,17 +110,19 @@ bool HundredthsField(Extended x, char field[kShortFieldWidth]) {
   }
   if (Widen(ToSingle(Extended(k) / Extended(100))) != x) return false;
   auto hundredths = static_cast<std::uint32_t>(k < 0 ? -k : k);
-  std::memcpy(field, "      ", kShortFieldWidth);
-  char* at = field + kShortFieldWidth;
-  *--at = static_cast<char>('0' + hundredths % 10);
-  *--at = static_cast<char>('0' + hundredths / 10 % 10);
-  *--at = '.';
   std::uint32_t whole = hundredths / 100;
-  do {
-    *--at = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-  if (k < 0) *--at = '-';
+  // "  -w.ff", "  ww.ff", ...: the whole part has one or two digits.
+  std::memcpy(field, "      ", kShortFieldWidth);
+  std::memcpy(field + 4, kDigitPairs[hundredths % 100].data(), 2);
+  field[3] = '.';
+  char* first = field + 2;
+  if (whole < 10) {
+    *first = static_cast<char>('0' + whole);
+  } else {
+    --first;
+    std::memcpy(first, kDigitPairs[whole].data(), 2);
+  }
+  if (k < 0) first[-1] = '-';
   return true;
 }
 
@@ -138,7 +143,7 @@ std::size_t ShortPictureText(std::string_view picture, Extended x, char text[kSh
   if (!parsed.has_field || !IsShortField(field)) return 0;
   // The field is as wide as its part of the picture, so the text is the
   // picture up to the end of its literals, the field's positions filled in.
-  std::memcpy(text, picture.data(), parsed.literals_end);
+  CopyText(text, picture.data(), parsed.literals_end);
   return HundredthsField(x, text + field.start) ? parsed.literals_end : 0;
 }
 
