@@ -13,33 +13,10 @@
 #include "services/host_files.h"
 #include "services/number_text.h"
 #include "services/picture.h"
+#include "discarding_host.h"
 
 namespace quadsheets {
 namespace {
-
-// A host that accepts every byte and keeps none, so that a block's cost is
-// the generator's and the services', not the file system's.
-class DiscardingHost final : public HostFiles {
- public:
-  int Open(const char*, int* handle) override {
-    *handle = next_++;
-    return 0;
-  }
-  int Write(int, const char*, std::size_t size, std::size_t* written) override {
-    *written = size;
-    return 0;
-  }
-  int Close(int) override { return 0; }
-  int CreateTemporary(const char* prefix, int* handle, std::string* name) override {
-    *name = prefix;
-    return Open(prefix, handle);
-  }
-  int Rename(const char*, const char*) override { return 0; }
-  int Remove(const char*) override { return 0; }
-
- private:
-  int next_ = 3;
-};
 
 // The key values of a run: hundredths from -9.82 to 9.82, as singles.
 std::vector<Extended> KeyValues() {
