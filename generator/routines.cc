@@ -40,7 +40,7 @@ void AppendNumText(LineText& line, float x) {
   // A whole value of the short domain is cut straight from its digits: a
   // stored value carries no fault of its own to be checked.
   char digits[kShortValueLimit];
-  if (std::size_t length = ShortValueText(Widen(x), digits)) {
+  if (std::size_t length = ShortSingleText(x, digits)) {
     line.Append(std::string_view(digits + 1, length - 1));
   } else {
     line.Append(TextFrom(ValueText(Widen(x)), 2));

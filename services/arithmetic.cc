@@ -55,6 +55,11 @@ std::int16_t ToInt16(Extended x) {
   CountServiceCall();
   NoteArithmetic();
   std::int32_t whole = 0;
+  // A whole number in range (a channel number, a counter) is read from its
+  // representation, without rounding it.
+  if (WholeNumberOf(x, &whole) && whole >= -32768 && whole <= 32767) {
+    return static_cast<std::int16_t>(whole);
+  }
   if (!IsFinite(x) || !WholeNumberOf(NearestWhole(x), &whole) || whole < -32768 || whole > 32767) {
     ReportFailureAfterFaults(kArithmeticOverflow);
   }

@@ -20,9 +20,12 @@ namespace {
 constexpr std::size_t kLongestName = 255;
 constexpr std::size_t kHighestTarget = 255;  // the column index of column 256
 // A channel hands its bytes to the host when this many are pending, and at
-// the latest when it is closed. It starts with room for a whole sheet or key.
+// the latest when it is closed. It starts with room for a whole sheet, and
+// grows once for a key: the eleven buffers of a set then take six pages of
+// memory, not eleven, and each page a run touches first costs it more than
+// copying a key's first half.
 constexpr std::size_t kPendingLimit = 64 * 1024;
-constexpr std::size_t kFirstCapacity = 4096;
+constexpr std::size_t kFirstCapacity = 2048;
 constexpr std::uint16_t kColumnLimit = std::numeric_limits<std::uint16_t>::max();
 
 ChannelList channels;

@@ -1,5 +1,6 @@
 #include "services/number_text.h"
 
+#include <bit>
 #include <cstring>
 
 #include "services/arithmetic.h"
@@ -30,13 +31,11 @@ std::string ValueText(Extended x) {
   return GeneralValueText(x);
 }
 
-std::size_t ShortValueText(Extended x, char text[kShortValueLimit]) {
-  std::int32_t whole;
-  if (!WholeNumberOf(x, &whole) || whole < -kLargestShortWhole || whole > kLargestShortWhole) {
-    return 0;
-  }
-  auto magnitude = static_cast<std::uint32_t>(whole < 0 ? -whole : whole);
-  text[0] = whole < 0 ? '-' : ' ';
+namespace {
+
+// The text of a whole number of magnitude up to kLargestShortWhole.
+std::size_t WholeText(std::uint32_t magnitude, bool negative, char text[kShortValueLimit]) {
+  text[0] = negative ? '-' : ' ';
   // Every coefficient has one or two digits.
   if (magnitude < 10) {
     text[1] = static_cast<char>('0' + magnitude);
@@ -52,6 +51,39 @@ std::size_t ShortValueText(Extended x, char text[kShortValueLimit]) {
     text[i] = static_cast<char>('0' + magnitude % 10);
   }
   return length;
+}
+
+}  // namespace
+
+std::size_t ShortValueText(Extended x, char text[kShortValueLimit]) {
+  std::int32_t whole;
+  if (!WholeNumberOf(x, &whole) || whole < -kLargestShortWhole || whole > kLargestShortWhole) {
+    return 0;
+  }
+  return WholeText(static_cast<std::uint32_t>(whole < 0 ? -whole : whole), whole < 0, text);
+}
+
+std::size_t ShortSingleText(float x, char text[kShortValueLimit]) {
+  constexpr int kFractionBits = 23;
+  constexpr std::uint32_t kFractionField = (1u << kFractionBits) - 1;
+  constexpr int kExponentBias = 127;
+  auto bits = std::bit_cast<std::uint32_t>(x);
+  std::uint32_t biased = (bits >> kFractionBits) & 0xFFu;
+  std::uint32_t fraction = bits & kFractionField;
+  std::uint32_t magnitude = 0;
+  if (biased != 0) {
+    int exponent = static_cast<int>(biased) - kExponentBias;  // of the leading 1
+    // 2^14 is past the domain; below 1 nothing is whole but zero.
+    if (exponent < 0 || exponent > 13) return 0;
+    int below_point = kFractionBits - exponent;
+    if ((fraction & ((1u << below_point) - 1)) != 0) return 0;
+    magnitude = (fraction | (kFractionField + 1)) >> below_point;
+  } else if (fraction != 0) {
+    return 0;  // a subnormal number
+  }
+  if (magnitude > static_cast<std::uint32_t>(kLargestShortWhole)) return 0;
+  // Zero of either sign is " 0", as the widened value's text.
+  return WholeText(magnitude, (bits >> 31) != 0 && magnitude != 0, text);
 }
 
 // Out of line, so that the short path stays small.

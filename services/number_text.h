@@ -39,6 +39,9 @@ std::string TextFrom(std::string_view text, std::int16_t p);
 inline constexpr std::int32_t kLargestShortWhole = 9999;
 inline constexpr std::size_t kShortValueLimit = 8;
 std::size_t ShortValueText(Extended x, char text[kShortValueLimit]);
+// ShortValueText of a stored single-precision value, read from its 32 bits:
+// the same text as for the widened value, without widening it.
+std::size_t ShortSingleText(float x, char text[kShortValueLimit]);
 std::string GeneralValueText(Extended x);
 
 }  // namespace quadsheets

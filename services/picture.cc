@@ -1,5 +1,6 @@
 #include "services/picture.h"
 
+#include <bit>
 #include <cstring>
 
 #include "services/arithmetic.h"
@@ -96,6 +97,22 @@ bool IsShortField(const DigitField& field) {
   return field.before_point == 3 && field.has_point && field.after_point == 2;
 }
 
+// The "###.##" fields of recent values, by the bits of the value: a run
+// lays out each of a few hundred key values many times, and the layout is a
+// pure function of the value.
+struct RememberedField {
+  std::uint32_t bits = 0;
+  bool known = false;
+  bool accepted = false;
+  char field[kShortFieldWidth] = {};
+};
+// Small enough to share its page with other data: each page a run touches
+// first costs more than a few hundred layouts.
+constexpr int kRememberedFieldBits = 8;
+RememberedField remembered_fields[std::size_t{1} << kRememberedFieldBits];
+
+bool ComputeHundredthsField(Extended x, char field[kShortFieldWidth]);
+
 // The positions of a "###.##" field for x = k / 100 stored as a
 // single-precision value, |k| <= kLargestShortHundredths; false for any
 // other x.
@@ -103,6 +120,22 @@ bool HundredthsField(Extended x, char field[kShortFieldWidth]) {
   // Bounded first, so that the scaling cannot overflow; the bounds also keep
   // out infinities and NaN.
   if (!(x > Extended(-100) && x < Extended(100))) return false;
+  // Only a stored single can be k / 100 stored as one.
+  float single = ToSingle(x);
+  if (Widen(single) != x) return false;
+  auto bits = std::bit_cast<std::uint32_t>(single);
+  RememberedField& slot = remembered_fields[(bits * 0x9E3779B1u) >> (32 - kRememberedFieldBits)];
+  if (!slot.known || slot.bits != bits) {
+    slot.accepted = ComputeHundredthsField(x, slot.field);
+    slot.bits = bits;
+    slot.known = true;
+  }
+  if (slot.accepted) std::memcpy(field, slot.field, kShortFieldWidth);
+  return slot.accepted;
+}
+
+// HundredthsField for a stored single x with |x| < 100, worked out.
+[[gnu::noinline]] bool ComputeHundredthsField(Extended x, char field[kShortFieldWidth]) {
   std::int32_t k;
   if (!WholeNumberOf(NearestWhole(x * Extended(100)), &k) || k < -kLargestShortHundredths ||
       k > kLargestShortHundredths) {

@@ -35,13 +35,19 @@ inline constexpr std::size_t kLongestShortCopy = 32;
   }
 }
 
+// The copy of a longer text, out of line: it is rare, and kept apart it
+// leaves the short path small.
+[[gnu::noinline]] inline void CopyLongText(char* to, const char* from, std::size_t size) {
+  std::memcpy(to, from, size);
+}
+
 // Copies any number of bytes, the short ones without a call.
 inline void CopyText(char* to, const char* from, std::size_t size) {
   if (size == 0) return;
   if (size <= kLongestShortCopy) {
     CopyShortText(to, from, size);
   } else {
-    std::memcpy(to, from, size);
+    CopyLongText(to, from, size);
   }
 }
 

@@ -105,6 +105,22 @@ TEST(RootFunctionsTest, WorkedExamplesAndTies) {
   }
 }
 
+// A line is made whole before it is written; a text that would run past its
+// buffer ends the process rather than writing beyond it.
+TEST(LineTextTest, HoldsWhatFitsAndRefusesMore) {
+  LineText line;
+  std::string full(LineText::kCapacity - 1, 'x');
+  line.Append(full);
+  line.Append("y");
+  EXPECT_EQ(line.View(), full + "y");
+  EXPECT_DEATH(line.Append("z"), "");
+  line.Clear();
+  AppendNumText(line, 37);
+  line.Append("x");
+  AppendNumText(line, -12);  // a coefficient's text has no sign
+  EXPECT_EQ(line.View(), "37x12");
+}
+
 // The process may start under any arithmetic setting: the program's own
 // start must establish the run's. (The tests' main establishes it for every
 // other test, so only a child that spoils it first can tell.)

@@ -180,6 +180,22 @@ TEST(ShortValueTextTest, EveryWholeNumberOfItsDomain) {
   ASSERT_EQ(std::string(text, ShortValueText(-0.0L, text)), GeneralValueText(-0.0L));
 }
 
+TEST(ShortValueTextTest, SinglesReadFromTheirBitsAsWidened) {
+  char text[kShortValueLimit];
+  for (std::int32_t k = -kLargestShortWhole; k <= kLargestShortWhole; ++k) {
+    auto x = static_cast<float>(k);
+    std::size_t length = ShortSingleText(x, text);
+    ASSERT_NE(length, 0u) << k;
+    ASSERT_EQ(std::string(text, length), GeneralValueText(Widen(x))) << k;
+  }
+  ASSERT_EQ(std::string(text, ShortSingleText(-0.0f, text)), GeneralValueText(-0.0L));
+  const float kOutside[] = {kLargestShortWhole + 1, -kLargestShortWhole - 1, 16384.0f,
+                            0.5f, -2.5f, 9998.5f, 1.0f + 0x1p-23f, 0x1p-126f, 0x1p-149f,
+                            -0x1p-149f, 3e38f, std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN()};
+  for (float x : kOutside) EXPECT_EQ(ShortSingleText(x, text), 0u) << x;
+}
+
 TEST(ShortValueTextTest, DeclinesEverythingElse) {
   const Extended kOutside[] = {kLargestShortWhole + 1,
                                -kLargestShortWhole - 1,
@@ -210,6 +226,11 @@ TEST(ShortPictureTextTest, EveryKeyValueOfItsDomain) {
       std::size_t length = ShortPictureText(picture, x, text);
       ASSERT_NE(length, 0u) << picture << " " << k;
       ASSERT_EQ(std::string(text, length), GeneralPictureText(picture, x)) << picture << " " << k;
+      // Again, now that the value's field is remembered (its slot held
+      // another value before).
+      ASSERT_EQ(std::string(text, ShortPictureText(picture, x, text)),
+                GeneralPictureText(picture, x))
+          << picture << " " << k;
     }
     std::size_t length = ShortPictureText(picture, -0.0L, text);
     ASSERT_EQ(std::string(text, length), GeneralPictureText(picture, -0.0L));
@@ -231,7 +252,10 @@ TEST(ShortPictureTextTest, DeclinesEverythingElse) {
       1e30L, -1e4000L,
       std::numeric_limits<Extended>::infinity(),
       std::numeric_limits<Extended>::quiet_NaN()};
-  for (Extended x : kOutside) EXPECT_EQ(ShortPictureText("###.##  ", x, text), 0u) << x;
+  // Twice: a value declined once is declined when it is remembered.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (Extended x : kOutside) EXPECT_EQ(ShortPictureText("###.##  ", x, text), 0u) << x;
+  }
 }
 
 }  // namespace
