@@ -120,6 +120,14 @@ TEST_F(RunTest, AFullDisk) {
     EXPECT_EQ(written[SheetName(sheet)], File(SheetName(sheet))) << sheet;
   }
   EXPECT_FALSE(written.count("ROOTWK80.QIZ"));
+  // The README and the man page give this very failure as their example.
+  std::string report = result.err.substr(0, result.err.find('\n'));
+  std::string readme = ReadFile(std::string(QUADSHEETS_SOURCE_DIR) + "/README.md");
+  EXPECT_NE(readme.find("`" + report + "`"), std::string::npos) << report;
+  std::string page = ReadFile(std::string(QUADSHEETS_SOURCE_DIR) + "/doc/quadsheets.1.in");
+  std::string escaped = report;
+  escaped.replace(escaped.find("pgm-ctr"), 7, "pgm\\-ctr");
+  EXPECT_NE(page.find('"' + escaped + '"'), std::string::npos) << escaped;
 }
 
 // A seeded run fails just as the default run does: through the failure
