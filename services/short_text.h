@@ -16,10 +16,13 @@
 
 namespace quadsheets {
 
-inline constexpr std::size_t kLongestShortCopy = 32;
+inline constexpr std::size_t kLongestShortCopy = 64;
 
 [[gnu::always_inline]] inline void CopyShortText(char* to, const char* from, std::size_t size) {
-  if (size >= 16) {
+  if (size >= 32) {
+    std::memcpy(to, from, 32);
+    std::memcpy(to + size - 32, from + size - 32, 32);
+  } else if (size >= 16) {
     std::memcpy(to, from, 16);
     std::memcpy(to + size - 16, from + size - 16, 16);
   } else if (size >= 8) {

@@ -18,6 +18,7 @@
 #include "services/host_files.h"
 #include "services/number_text.h"
 #include "services/picture.h"
+#include "services/short_text.h"
 #include "tests/support.h"
 
 namespace quadsheets {
@@ -56,6 +57,27 @@ class ChannelsTest : public testing::Test {
   TempWorkingDir dir_;
   void TearDown() override { CloseAll(); }
 };
+
+// The copies and comparisons without a call touch exactly the bytes they
+// are given, at every size either side of each width they move.
+TEST(ShortTextTest, CopiesAndComparesExactlyTheirBytes) {
+  std::string source(100, ' ');
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>('!' + i % 90);
+  for (std::size_t size = 0; size <= 80; ++size) {
+    std::string target(size + 2, '#');
+    CopyText(target.data() + 1, source.data() + 3, size);
+    EXPECT_EQ(target, "#" + source.substr(3, size) + "#") << size;
+    std::string_view a(source.data() + 3, size);
+    std::string copy(a);
+    EXPECT_TRUE(SameText(a, copy)) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      copy[at] ^= 1;
+      EXPECT_FALSE(SameText(a, copy)) << size << " " << at;
+      copy[at] ^= 1;
+    }
+    if (size > 0) EXPECT_FALSE(SameText(a, a.substr(1))) << size;
+  }
+}
 
 TEST_F(ChannelsTest, OpeningEmptiesAnExistingFile) {
   WriteFile(dir_ / "OLD.TXT", std::string(1000, 'x'));
