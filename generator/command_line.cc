@@ -30,24 +30,37 @@ std::optional<std::uint32_t> SeedFrom(std::string_view text) {
 
 }  // namespace
 
+// A build without PDF support does not offer its options.
+#if QUADSHEETS_WITH_PDF
+#define QUADSHEETS_PDF_SYNOPSIS " [--pdf [--paper=NAME]]"
+#define QUADSHEETS_PDF_OPTIONS                                                      \
+  "      --pdf                also write ROOTWK0.PDF to ROOTWK9.PDF, each a set's\n" \
+  "                           ten sheets and its key, one page each\n"             \
+  "      --paper=NAME         the PDFs' paper, such as a4 or letter (default: the\n" \
+  "                           machine's paper, from PAPERSIZE or /etc/papersize)\n"
+#define QUADSHEETS_PDF_NOTE ""
+#else
+#define QUADSHEETS_PDF_SYNOPSIS ""
+#define QUADSHEETS_PDF_OPTIONS ""
+#define QUADSHEETS_PDF_NOTE "\nThis build writes no PDFs: it refuses --pdf and --paper.\n"
+#endif
+
 const char kUsage[] =
-    "Usage: quadsheets [-v] [-C DIR] [--seed=N] [--pdf [--paper=NAME]]\n"
+    "Usage: quadsheets [-v] [-C DIR] [--seed=N]" QUADSHEETS_PDF_SYNOPSIS "\n"
     "Writes 100 quiz sheets on quadratic equations (ROOTWK00.QIZ to ROOTWK99.QIZ)\n"
     "and their 10 answer keys (ROOTWK0X.KEY to ROOTWK9X.KEY) into the current\n"
     "directory, or into DIR. Existing files of those names are replaced. Every\n"
     "run writes the same bytes.\n"
     "\n"
     "  -C DIR, --directory=DIR  write the files into DIR, which must exist\n"
-    "      --pdf                also write ROOTWK0.PDF to ROOTWK9.PDF, each a set's\n"
-    "                           ten sheets and its key, one page each\n"
-    "      --paper=NAME         the PDFs' paper, such as a4 or letter (default: the\n"
-    "                           machine's paper, from PAPERSIZE or /etc/papersize)\n"
+    QUADSHEETS_PDF_OPTIONS
     "      --seed=N             write the new collection of seed N (0 to\n"
     "                           4294967295), the same bytes on every machine;\n"
     "                           its headings name the seed\n"
     "  -v, --verbose            after a failure report, name the file and the reason\n"
     "  -h, --help               show this help and write nothing\n"
-    "      --version            show the version and write nothing\n";
+    "      --version            show the version and write nothing\n"
+    QUADSHEETS_PDF_NOTE;
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine line;

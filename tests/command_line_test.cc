@@ -15,9 +15,8 @@ TEST_P(CommandLineTest, HelpShowsUsageAndWritesNothing) {
   for (const char* option : {"--help", "-h"}) {
     ProcessResult result = RunProgram(ProgramPath(), {option}, dir_.path());
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_TRUE(result.out.starts_with(
-        "Usage: quadsheets [-v] [-C DIR] [--seed=N] [--pdf [--paper=NAME]]\n"))
-        << result.out;
+    // (A build with PDFs goes on with " [--pdf [--paper=NAME]]".)
+    EXPECT_TRUE(result.out.starts_with("Usage: quadsheets [-v] [-C DIR] [--seed=N]")) << result.out;
     EXPECT_NE(result.out.find("replaced"), std::string::npos);
     EXPECT_EQ(result.err, "");
     ExpectNothingTouched();

@@ -22,5 +22,16 @@ TEST(PdfOffTest, PdfOptionsAreRefused) {
   }
 }
 
+// Nor does its help offer them.
+TEST(PdfOffTest, HelpSaysThereAreNoPdfs) {
+  TempDir dir;
+  ProcessResult result = RunProgram(ProgramPath(), {"--help"}, dir.path());
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.out.find("--paper=NAME"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("This build writes no PDFs: it refuses --pdf and --paper."),
+            std::string::npos)
+      << result.out;
+}
+
 }  // namespace
 }  // namespace quadsheets_test

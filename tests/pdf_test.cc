@@ -272,6 +272,17 @@ TEST(PdfRefusalTest, UnknownOrTooSmallPaperTouchesNoFile) {
   }
 }
 
+// A build with PDFs offers their options in its help.
+TEST(PdfRefusalTest, HelpOffersThePdfOptions) {
+  TempDir dir;
+  ProcessResult result = RunProgram(kExecutable, {"--help"}, dir.path());
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_TRUE(result.out.starts_with(
+      "Usage: quadsheets [-v] [-C DIR] [--seed=N] [--pdf [--paper=NAME]]\n"));
+  EXPECT_NE(result.out.find("      --paper=NAME "), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("no PDFs"), std::string::npos) << result.out;
+}
+
 TEST(PdfRefusalTest, TheSmallestPaperThatFitsIsAccepted) {
   // A5: 80 columns of 7.2 points fit across 419.5 points less the margins.
   TempDir dir;
