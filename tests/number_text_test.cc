@@ -252,6 +252,9 @@ TEST(ShortPictureTextTest, DeclinesEverythingElse) {
       1e30L, -1e4000L,
       std::numeric_limits<Extended>::infinity(),
       std::numeric_limits<Extended>::quiet_NaN()};
+  // A value next to a remembered key value is not taken for it.
+  ASSERT_NE(ShortPictureText("###.##  ", Hundredths(38), text), 0u);
+  EXPECT_EQ(ShortPictureText("###.##  ", Hundredths(38) + 0x1p-40L, text), 0u);
   // Twice: a value declined once is declined when it is remembered.
   for (int pass = 0; pass < 2; ++pass) {
     for (Extended x : kOutside) EXPECT_EQ(ShortPictureText("###.##  ", x, text), 0u) << x;
