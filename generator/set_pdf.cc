@@ -1,6 +1,5 @@
 #include "generator/set_pdf.h"
 
-#include <string_view>
 #include <vector>
 
 #include "generator/layout.h"
@@ -39,7 +38,7 @@ std::string ResolvePdfPaper(RunOptions* options) {
 }
 
 void WriteSetPdf(int q, const RunOptions& options) {
-  std::vector<std::string_view> pages;
+  std::vector<std::string> pages;
   for (std::int16_t channel = 1; channel <= kSheetsPerSet; ++channel) {
     pages.push_back(ClosedText(channel));
   }

@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "services/failure.h"
 #include "services/host_errors.h"
@@ -35,7 +38,7 @@ struct Library {
   decltype(&HPDF_Page_SetTextLeading) SetTextLeading;
   decltype(&HPDF_Page_MoveTextPos) MoveTextPos;
   decltype(&HPDF_Page_ShowText) ShowText;
-  decltype(&HPDF_Page_MoveToNextLine) MoveToNextLine;
+  decltype(&HPDF_Page_ShowTextNextLine) ShowTextNextLine;
   decltype(&HPDF_Page_EndText) EndText;
   decltype(&HPDF_SaveToStream) SaveToStream;
   decltype(&HPDF_GetStreamSize) GetStreamSize;
@@ -74,22 +77,31 @@ void HPDF_STDCALL KeepError(HPDF_STATUS error, HPDF_STATUS /*detail*/, void* fir
   if (first == HPDF_OK) first = error;
 }
 
-// The lines of a text, without their CR LF and without a final form feed.
-std::vector<std::string> TextLines(std::string_view text) {
-  if (!text.empty() && text.back() == '\f') text.remove_suffix(1);
-  std::vector<std::string> lines;
-  while (!text.empty()) {
-    std::size_t end = text.find("\r\n");
-    lines.emplace_back(text.substr(0, end));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 2);
+// Cuts `text` into its lines in place and calls `show` with each in order,
+// as a NUL-terminated string without its line end: each CR LF's CR becomes
+// a NUL, and so does a final form feed. libharu reads the lines where they
+// are, so none is copied on the way.
+template <typename ShowLine>
+void ForEachLine(std::string& text, ShowLine show) {
+  std::size_t end = text.size();
+  if (end != 0 && text[end - 1] == '\f') text[--end] = '\0';
+  for (std::size_t start = 0; start < end;) {
+    std::size_t line_end = std::string_view(text.data(), end).find("\r\n", start);
+    if (line_end == std::string_view::npos) {
+      // The last line has no line end: the NUL after it is the string's own
+      // or the form feed's.
+      line_end = end;
+    } else {
+      text[line_end] = '\0';
+    }
+    show(text.data() + start);
+    start = line_end + 2;
   }
-  return lines;
 }
 
 // Builds the whole file in memory. Returns 0 or the failure code.
 FailureCode MakePdf(const std::string& title, const std::string& producer,
-                    const std::vector<std::string_view>& pages, const PdfLayout& layout,
-                    std::string* bytes) {
+                    std::vector<std::string>* pages, const PdfLayout& layout, std::string* bytes) {
   allocations = 0;
   HPDF_STATUS error = HPDF_OK;
   HPDF_Doc doc = library.NewEx(KeepError, Allocate, Release, kMemoryPoolBlock, &error);
@@ -102,7 +114,7 @@ FailureCode MakePdf(const std::string& title, const std::string& producer,
   double size = layout.font_size;
   double left = (layout.width - layout.columns * kCourierAdvance * size) / 2;
   double top = (layout.height + layout.lines * size) / 2;
-  for (std::string_view text : pages) {
+  for (std::string& text : *pages) {
     if (!ok) break;
     HPDF_Page page = library.AddPage(doc);
     ok = page != nullptr;
@@ -115,12 +127,15 @@ FailureCode MakePdf(const std::string& title, const std::string& producer,
       check(library.MoveTextPos(page, static_cast<HPDF_REAL>(left),
                                 static_cast<HPDF_REAL>(top - kBaselineFromTop * size)));
     }
+    // The first line is shown where the text starts; each later one with
+    // the operator that moves to the next line and shows it in one (for an
+    // empty line, libharu only moves).
     bool first = true;
-    for (const std::string& line : TextLines(text)) {
-      if (ok && !first) check(library.MoveToNextLine(page));
-      if (ok && !line.empty()) check(library.ShowText(page, line.c_str()));
+    ForEachLine(text, [&](const char* line) {
+      if (ok && first && line[0] != '\0') check(library.ShowText(page, line));
+      if (ok && !first) check(library.ShowTextNextLine(page, line));
       first = false;
-    }
+    });
     if (ok) check(library.EndText(page));
   }
   if (ok) check(library.SaveToStream(doc));
@@ -191,7 +206,7 @@ std::string LoadPdfLibrary() {
       Entry("HPDF_Page_SetTextLeading", library.SetTextLeading),
       Entry("HPDF_Page_MoveTextPos", library.MoveTextPos),
       Entry("HPDF_Page_ShowText", library.ShowText),
-      Entry("HPDF_Page_MoveToNextLine", library.MoveToNextLine),
+      Entry("HPDF_Page_ShowTextNextLine", library.ShowTextNextLine),
       Entry("HPDF_Page_EndText", library.EndText),
       Entry("HPDF_SaveToStream", library.SaveToStream),
       Entry("HPDF_GetStreamSize", library.GetStreamSize),
@@ -208,10 +223,10 @@ std::string LoadPdfLibrary() {
 }
 
 void WritePdf(const std::string& name, const std::string& title, const std::string& producer,
-              const std::vector<std::string_view>& pages, const PdfLayout& layout) {
+              std::vector<std::string> pages, const PdfLayout& layout) {
   CountServiceCall();
   std::string bytes;
-  FailureCode code = MakePdf(title, producer, pages, layout, &bytes);
+  FailureCode code = MakePdf(title, producer, &pages, layout, &bytes);
   if (code == 0) code = PlaceFile(name, bytes);
   if (code != 0) ReportFailure(code);
 }

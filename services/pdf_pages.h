@@ -22,7 +22,6 @@
 #define QUADSHEETS_SERVICES_PDF_PAGES_H_
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace quadsheets {
@@ -48,7 +47,7 @@ std::string LoadPdfLibrary();
 // shows nothing. REQUIRES: LoadPdfLibrary() returned "", and every text
 // fits `layout`.
 void WritePdf(const std::string& name, const std::string& title, const std::string& producer,
-              const std::vector<std::string_view>& pages, const PdfLayout& layout);
+              std::vector<std::string> pages, const PdfLayout& layout);
 
 // For tests: from its `n`th allocation on (counted from 1 in each file),
 // libharu finds no memory; 0 restores the real allocation.
