@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <hpdf.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -60,12 +61,15 @@ Symbol Entry(const char* name, Function& slot) {
   return {name, reinterpret_cast<void**>(&slot)};
 }
 
-int fail_allocations_from = 0;
-int allocations = 0;
+std::atomic<int> fail_allocations_from{0};
+// The allocations of the file being made on this thread, so that each file
+// counts its own wherever it is made.
+thread_local int allocations = 0;
 
 void* HPDF_STDCALL Allocate(HPDF_UINT size) {
   ++allocations;
-  if (fail_allocations_from != 0 && allocations >= fail_allocations_from) return nullptr;
+  int fail_from = fail_allocations_from.load(std::memory_order_relaxed);
+  if (fail_from != 0 && allocations >= fail_from) return nullptr;
   return std::malloc(size);
 }
 
@@ -99,10 +103,12 @@ void ForEachLine(std::string& text, ShowLine show) {
   }
 }
 
-// Builds the whole file in memory. Returns 0 or the failure code.
+}  // namespace
+
 FailureCode MakePdf(const std::string& title, const std::string& producer,
-                    std::vector<std::string>* pages, const PdfLayout& layout, std::string* bytes) {
+                    std::vector<std::string>* pages, const PdfLayout& layout, PdfBytes* bytes) {
   allocations = 0;
+  bool out_of_memory = false;
   HPDF_STATUS error = HPDF_OK;
   HPDF_Doc doc = library.NewEx(KeepError, Allocate, Release, kMemoryPoolBlock, &error);
   bool ok = doc != nullptr;
@@ -141,21 +147,27 @@ FailureCode MakePdf(const std::string& title, const std::string& producer,
   if (ok) check(library.SaveToStream(doc));
   if (ok) {
     HPDF_UINT32 size_of_file = library.GetStreamSize(doc);
-    bytes->resize(size_of_file);
-    HPDF_UINT32 read = size_of_file;
-    HPDF_STATUS status =
-        library.ReadFromStream(doc, reinterpret_cast<HPDF_BYTE*>(bytes->data()), &read);
-    // Reading up to the end reports the end.
-    ok = (status == HPDF_OK || status == HPDF_STREAM_EOF) && read == size_of_file;
+    // The file's block is counted with libharu's allocations.
+    bytes->data.reset(static_cast<char*>(Allocate(size_of_file != 0 ? size_of_file : 1)));
+    out_of_memory = bytes->data == nullptr;
+    ok = !out_of_memory;
+    if (ok) {
+      bytes->size = size_of_file;
+      HPDF_UINT32 read = size_of_file;
+      HPDF_STATUS status =
+          library.ReadFromStream(doc, reinterpret_cast<HPDF_BYTE*>(bytes->data.get()), &read);
+      // Reading up to the end reports the end.
+      ok = (status == HPDF_OK || status == HPDF_STREAM_EOF) && read == size_of_file;
+    }
   }
   if (doc != nullptr) library.Free(doc);
   if (ok) return 0;
-  return (doc == nullptr || error == HPDF_FAILD_TO_ALLOC_MEM) ? kNoRoomForText : kDeviceFailure;
+  *bytes = PdfBytes();
+  return (out_of_memory || doc == nullptr || error == HPDF_FAILD_TO_ALLOC_MEM) ? kNoRoomForText
+                                                                                 : kDeviceFailure;
 }
 
-// Writes `bytes` to a temporary file beside `name` and renames it to `name`.
-// Returns 0 or the failure code; a temporary file is never left behind.
-FailureCode PlaceFile(const std::string& name, const std::string& bytes) {
+FailureCode PlacePdf(const std::string& name, const PdfBytes& bytes) {
   HostFiles& host = CurrentHostFiles();
   // Notes what failed for the verbose report, under the PDF's own name.
   auto failed = [&name](const char* action, int error, FailureCode code) {
@@ -167,8 +179,8 @@ FailureCode PlaceFile(const std::string& name, const std::string& bytes) {
   int error = host.CreateTemporary(name.c_str(), &file, &temporary);
   if (error != 0) return failed("create", error, FailureCodeForHostError(error));
   std::size_t written = 0;
-  error = host.Write(file, bytes.data(), bytes.size(), &written);
-  FailureCode code = FailureCodeForWrite(error, written, bytes.size());
+  error = host.Write(file, bytes.data.get(), bytes.size, &written);
+  FailureCode code = FailureCodeForWrite(error, written, bytes.size);
   if (code != 0) failed("write", error, code);
   error = host.Close(file);
   if (code == 0 && error != 0) code = failed("close", error, FailureCodeForHostError(error));
@@ -179,8 +191,6 @@ FailureCode PlaceFile(const std::string& name, const std::string& bytes) {
   if (code != 0) host.Remove(temporary.c_str());
   return code;
 }
-
-}  // namespace
 
 double FittingFontSize(double width, double height, int columns, int lines) {
   double across = (width - 2 * kMargin) / (columns * kCourierAdvance);
@@ -222,15 +232,6 @@ std::string LoadPdfLibrary() {
   return "";
 }
 
-void WritePdf(const std::string& name, const std::string& title, const std::string& producer,
-              std::vector<std::string> pages, const PdfLayout& layout) {
-  CountServiceCall();
-  std::string bytes;
-  FailureCode code = MakePdf(title, producer, &pages, layout, &bytes);
-  if (code == 0) code = PlaceFile(name, bytes);
-  if (code != 0) ReportFailure(code);
-}
-
-void FailPdfAllocationsFrom(int n) { fail_allocations_from = n; }
+void FailPdfAllocationsFrom(int n) { fail_allocations_from.store(n, std::memory_order_relaxed); }
 
 }  // namespace quadsheets

@@ -288,13 +288,13 @@ TEST(PdfFailureTest, ADirectoryInThePlaceOfAPdf) {
   TempDir dir;
   ASSERT_EQ(mkdir((dir / "ROOTWK3.PDF").c_str(), 0755), 0);
   ProcessResult result = RunProgram(kExecutable, {"--pdf", "--paper=a4"}, dir.path());
-  ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 75, 3, good_files,
-                  {"ROOTWK3.PDF"});
-  // Set 3's texts were closed before its PDF was made: all whole. The
-  // directory is still a directory, and no temporary file is left.
+  // The PDFs are placed after every text file: all 110 are whole, and so
+  // are the PDFs of sets 0 to 2. The directory is still a directory, and no
+  // temporary file is left.
+  ExpectFailedPdfRun(dir.path(), result.exit_status, result.out, result.err, 75, 3, good_files,
+                     {"ROOTWK3.PDF"});
   std::map<std::string, std::string> written = ReadDirectory(dir.path());
-  for (const std::string& name : PageFiles(3)) EXPECT_EQ(written[name], good_files[name]) << name;
-  EXPECT_EQ(written.size(), 4u * 11 + 3 + 1);
+  EXPECT_EQ(written.size(), 110u + 3 + 1);
   EXPECT_EQ(written["ROOTWK3.PDF"], "<not a file>");
   // With -v the report names the PDF and the host's reason.
   TempDir verbose_dir;
