@@ -14,8 +14,8 @@ namespace quadsheets {
 
 namespace {
 
-// Making a set's PDF takes somewhat longer than the run takes to write the
-// set's files: one worker would fall behind, two keep up.
+// Making a set's PDF takes longer than the run takes to write the set's
+// files (some 0.45 ms against 0.36): one worker falls behind, two keep up.
 constexpr int kWorkers = 2;
 
 struct Job {
@@ -40,7 +40,8 @@ struct Queue {
 };
 
 // The queue is never destroyed: a process that ends while a worker runs
-// must not free the jobs, the lock or the conditions under the worker.
+// must not free a job under it, nor destroy a condition it waits on (which
+// would wait for the worker, forever).
 Queue& TheQueue() {
   static Queue* const queue = new Queue;
   return *queue;
@@ -71,9 +72,11 @@ void* Work(void* /*unused*/) {
   }
 }
 
+bool use_workers = true;
+
 // Starts the workers, as many as the host has threads for.
 void StartWorkers(Queue& queue) {
-  while (queue.workers_started < kWorkers &&
+  while (use_workers && queue.workers_started < kWorkers &&
          pthread_create(&queue.workers[queue.workers_started], nullptr, Work, nullptr) == 0) {
     ++queue.workers_started;
   }
@@ -137,5 +140,7 @@ void PlaceQueuedPdfs() {
   queue.workers_tried = false;
   queue.workers_started = 0;
 }
+
+void UsePdfWorkers(bool use) { use_workers = use; }
 
 }  // namespace quadsheets

@@ -18,6 +18,7 @@
 #include "generator/set_pdf.h"
 #include "services/host_files.h"
 #include "services/pdf_pages.h"
+#include "services/pdf_queue.h"
 #include "tests/host_doubles.h"
 #include "tests/support.h"
 
@@ -156,6 +157,24 @@ TEST_F(PdfFaultTest, ATextFileFailingWhilePdfsAreMadeLeavesNoPdf) {
         op.name[6] - '0', good_texts));
   }
   EXPECT_EQ(failed, 20);
+}
+
+// Where no thread can be started the PDFs are made as each set is queued:
+// the same files, and a failure reported at the same PDF.
+TEST_F(PdfFaultTest, WithoutWorkersTheSameFilesAndFailures) {
+  UsePdfWorkers(false);
+  TempDir dir;
+  int status = RunInChild(dir.path(), &CurrentHostFiles(), *options_, run_->scratch / "out",
+                          run_->scratch / "err");
+  TempDir failed_dir;
+  FailPdfAllocationsFrom(1);
+  int failed_status = RunInChild(failed_dir.path(), &CurrentHostFiles(), *options_,
+                                 run_->scratch / "out", run_->scratch / "err");
+  FailPdfAllocationsFrom(0);
+  UsePdfWorkers(true);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadDirectory(dir.path()), run_->good);
+  ExpectFailedInPdf(failed_dir, failed_status, 14, 0);
 }
 
 TEST_F(PdfFaultTest, LibharuWithoutMemory) {
