@@ -281,6 +281,25 @@ TEST(PdfRefusalTest, TheSmallestPaperThatFitsIsAccepted) {
   EXPECT_EQ(Field(info.out, "Page size"), "419.528 x 595.276 pts");
 }
 
+// A text file that cannot be written while the PDFs of the sets before it
+// are being made ends the run as it would without --pdf: the sets before it
+// whole, and no PDF, whole or temporary.
+TEST_F(PdfTest, ATextFileThatCannotBeWrittenLeavesNoPdf) {
+  std::map<std::string, std::string> good_texts;
+  for (const auto& [name, bytes] : ReadDirectory(Dir(kA4).path())) {
+    if (!name.ends_with(".PDF")) good_texts[name] = bytes;
+  }
+  for (int set : {1, 5, 9}) {
+    SCOPED_TRACE(set);
+    TempDir dir;
+    std::string blocked = SheetName(10 * set + 5);
+    ASSERT_EQ(mkdir((dir / blocked).c_str(), 0755), 0);
+    ProcessResult result = RunProgram(kExecutable, {"--pdf", "--paper=a4"}, dir.path());
+    ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 75, set, good_texts,
+                    {blocked});
+  }
+}
+
 TEST(PdfFailureTest, ADirectoryInThePlaceOfAPdf) {
   TempDir good;
   ASSERT_EQ(RunProgram(kExecutable, {"--pdf", "--paper=a4"}, good.path()).exit_status, 0);
