@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times a run with --pdf against a plain run of the same executable, each
 # into an empty directory, by hyperfine in interleaved rounds, and prints the
-# medians and their ratio (the target: at most 2).
+# medians and their ratio (the target: at most 2). A --pdf run makes its
+# PDFs on two worker threads beside the main one, so it wants three free
+# cores: on a busier machine the ratio rises.
 #
 #   bash bench/pdf.sh [PATH/TO/quadsheets]   (ROUNDS=10 RUNS=40 by default;
 #                                            default: build/bench/quadsheets)

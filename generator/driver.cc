@@ -43,8 +43,9 @@ void RunWorksheets(const RunOptions& options) {
     }
     WriteText(kKeyChannel, CharText(kFormFeed));
     CloseAll();
-    if (options.pdf) WriteSetPdf(static_cast<int>(state.q), options);
+    if (options.pdf) QueueSetPdf(static_cast<int>(state.q), options);
   });
+  if (options.pdf) PlaceSetPdfs();
   EndRun();
 }
 

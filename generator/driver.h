@@ -5,8 +5,9 @@
 // then for set q: q more are discarded, the key is opened and its header
 // written, the sheets are opened one by one with their headers, the eighteen
 // problem blocks run in number order, the key gets its form feed and one
-// CloseAll closes the set; with --pdf, the set's PDF is then made from the
-// eleven closed texts. EndRun ends the process after set 9.
+// CloseAll closes the set; with --pdf, the set's PDF is then started from
+// the eleven closed texts. With --pdf, the ten PDFs are placed in set order
+// after set 9. EndRun then ends the process.
 
 #ifndef QUADSHEETS_GENERATOR_DRIVER_H_
 #define QUADSHEETS_GENERATOR_DRIVER_H_

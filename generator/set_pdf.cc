@@ -1,12 +1,12 @@
 #include "generator/set_pdf.h"
 
-#include <string_view>
-#include <vector>
+#include <utility>
 
 #include "generator/layout.h"
 #include "generator/state.h"
 #include "services/channels.h"
 #include "services/paper.h"
+#include "services/pdf_queue.h"
 #include "services/quoting.h"
 
 namespace quadsheets {
@@ -38,20 +38,27 @@ std::string ResolvePdfPaper(RunOptions* options) {
   return "";
 }
 
-void WriteSetPdf(int q, const RunOptions& options) {
-  std::vector<std::string_view> pages;
-  for (std::int16_t channel = 1; channel <= kSheetsPerSet; ++channel) {
-    pages.push_back(ClosedText(channel));
-  }
-  pages.push_back(ClosedText(kKeyChannel));
+void QueueSetPdf(int q, const RunOptions& options) {
+  PdfRequest request;
+  request.name = "ROOTWK" + std::to_string(q) + ".PDF";
   std::string first = std::to_string(q * kSheetsPerSet);
   std::string last = std::to_string(q * kSheetsPerSet + kSheetsPerSet - 1);
-  std::string title = "Math Quiz, sheets " + first + " to " + last + " and their key";
+  request.title = "Math Quiz, sheets " + first + " to " + last + " and their key";
   // A seeded collection's title names its seed, as its pages do.
   std::string collection = CollectionNote(options);
-  if (!collection.empty()) title += ", " + collection;
-  WritePdf("ROOTWK" + std::to_string(q) + ".PDF", title, "quadsheets " QUADSHEETS_VERSION, pages,
-           options.pdf_layout);
+  if (!collection.empty()) request.title += ", " + collection;
+  request.producer = "quadsheets " QUADSHEETS_VERSION;
+  // The texts are copied: the worker makes the PDF from them while the
+  // next set's channels are written.
+  request.pages.reserve(kSheetsPerSet + 1);
+  for (std::int16_t channel = 1; channel <= kSheetsPerSet; ++channel) {
+    request.pages.push_back(ClosedText(channel));
+  }
+  request.pages.push_back(ClosedText(kKeyChannel));
+  request.layout = options.pdf_layout;
+  QueuePdf(std::move(request));
 }
+
+void PlaceSetPdfs() { PlaceQueuedPdfs(); }
 
 }  // namespace quadsheets

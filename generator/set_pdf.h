@@ -6,7 +6,9 @@
 // default paper (libpaper) unless one is named, refused when libpaper does
 // not know it or when a sheet's 61 lines of 80 columns would need a size
 // below 7 points to fit. A set's PDF is made from the texts its CloseAll has
-// just closed.
+// just closed, in the background while the run writes the next sets; the
+// ten PDFs are placed in set order once the last set's files are closed, so
+// a PDF that fails leaves every text file whole.
 
 #ifndef QUADSHEETS_GENERATOR_SET_PDF_H_
 #define QUADSHEETS_GENERATOR_SET_PDF_H_
@@ -21,9 +23,14 @@ namespace quadsheets {
 // message (without a newline) of a refusal.
 std::string ResolvePdfPaper(RunOptions* options);
 
-// Writes the PDF of set `q` from the texts the last CloseAll closed.
-// REQUIRES: ResolvePdfPaper(&options) returned "", and texts are kept.
-void WriteSetPdf(int q, const RunOptions& options);
+// Starts making the PDF of set `q` from the texts the last CloseAll closed
+// (one service call). REQUIRES: ResolvePdfPaper(&options) returned "", and
+// texts are kept.
+void QueueSetPdf(int q, const RunOptions& options);
+
+// Places the PDFs of the sets queued, in set order (one service call each);
+// the first that could not be made or placed ends the run with its failure.
+void PlaceSetPdfs();
 
 }  // namespace quadsheets
 

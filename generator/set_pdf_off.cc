@@ -12,6 +12,8 @@ std::string ResolvePdfPaper(RunOptions* /*options*/) {
          "available";
 }
 
-void WriteSetPdf(int /*q*/, const RunOptions& /*options*/) { std::abort(); }
+void QueueSetPdf(int /*q*/, const RunOptions& /*options*/) { std::abort(); }
+
+void PlaceSetPdfs() { std::abort(); }
 
 }  // namespace quadsheets

@@ -3,8 +3,12 @@
 #include <dlfcn.h>
 #include <hpdf.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "services/failure.h"
 #include "services/host_errors.h"
@@ -35,7 +39,7 @@ struct Library {
   decltype(&HPDF_Page_SetTextLeading) SetTextLeading;
   decltype(&HPDF_Page_MoveTextPos) MoveTextPos;
   decltype(&HPDF_Page_ShowText) ShowText;
-  decltype(&HPDF_Page_MoveToNextLine) MoveToNextLine;
+  decltype(&HPDF_Page_ShowTextNextLine) ShowTextNextLine;
   decltype(&HPDF_Page_EndText) EndText;
   decltype(&HPDF_SaveToStream) SaveToStream;
   decltype(&HPDF_GetStreamSize) GetStreamSize;
@@ -57,12 +61,15 @@ Symbol Entry(const char* name, Function& slot) {
   return {name, reinterpret_cast<void**>(&slot)};
 }
 
-int fail_allocations_from = 0;
-int allocations = 0;
+std::atomic<int> fail_allocations_from{0};
+// The allocations of the file being made on this thread, so that each file
+// counts its own wherever it is made.
+thread_local int allocations = 0;
 
 void* HPDF_STDCALL Allocate(HPDF_UINT size) {
   ++allocations;
-  if (fail_allocations_from != 0 && allocations >= fail_allocations_from) return nullptr;
+  int fail_from = fail_allocations_from.load(std::memory_order_relaxed);
+  if (fail_from != 0 && allocations >= fail_from) return nullptr;
   return std::malloc(size);
 }
 
@@ -74,23 +81,34 @@ void HPDF_STDCALL KeepError(HPDF_STATUS error, HPDF_STATUS /*detail*/, void* fir
   if (first == HPDF_OK) first = error;
 }
 
-// The lines of a text, without their CR LF and without a final form feed.
-std::vector<std::string> TextLines(std::string_view text) {
-  if (!text.empty() && text.back() == '\f') text.remove_suffix(1);
-  std::vector<std::string> lines;
-  while (!text.empty()) {
-    std::size_t end = text.find("\r\n");
-    lines.emplace_back(text.substr(0, end));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 2);
+// Cuts `text` into its lines in place and calls `show` with each in order,
+// as a NUL-terminated string without its line end: each CR LF's CR becomes
+// a NUL, and so does a final form feed. libharu reads the lines where they
+// are, so none is copied on the way.
+template <typename ShowLine>
+void ForEachLine(std::string& text, ShowLine show) {
+  std::size_t end = text.size();
+  if (end != 0 && text[end - 1] == '\f') text[--end] = '\0';
+  for (std::size_t start = 0; start < end;) {
+    std::size_t line_end = std::string_view(text.data(), end).find("\r\n", start);
+    if (line_end == std::string_view::npos) {
+      // The last line has no line end: the NUL after it is the string's own
+      // or the form feed's.
+      line_end = end;
+    } else {
+      text[line_end] = '\0';
+    }
+    show(text.data() + start);
+    start = line_end + 2;
   }
-  return lines;
 }
 
-// Builds the whole file in memory. Returns 0 or the failure code.
+}  // namespace
+
 FailureCode MakePdf(const std::string& title, const std::string& producer,
-                    const std::vector<std::string_view>& pages, const PdfLayout& layout,
-                    std::string* bytes) {
+                    std::vector<std::string>* pages, const PdfLayout& layout, PdfBytes* bytes) {
   allocations = 0;
+  bool out_of_memory = false;
   HPDF_STATUS error = HPDF_OK;
   HPDF_Doc doc = library.NewEx(KeepError, Allocate, Release, kMemoryPoolBlock, &error);
   bool ok = doc != nullptr;
@@ -102,7 +120,7 @@ FailureCode MakePdf(const std::string& title, const std::string& producer,
   double size = layout.font_size;
   double left = (layout.width - layout.columns * kCourierAdvance * size) / 2;
   double top = (layout.height + layout.lines * size) / 2;
-  for (std::string_view text : pages) {
+  for (std::string& text : *pages) {
     if (!ok) break;
     HPDF_Page page = library.AddPage(doc);
     ok = page != nullptr;
@@ -115,32 +133,41 @@ FailureCode MakePdf(const std::string& title, const std::string& producer,
       check(library.MoveTextPos(page, static_cast<HPDF_REAL>(left),
                                 static_cast<HPDF_REAL>(top - kBaselineFromTop * size)));
     }
+    // The first line is shown where the text starts; each later one with
+    // the operator that moves to the next line and shows it in one (for an
+    // empty line, libharu only moves).
     bool first = true;
-    for (const std::string& line : TextLines(text)) {
-      if (ok && !first) check(library.MoveToNextLine(page));
-      if (ok && !line.empty()) check(library.ShowText(page, line.c_str()));
+    ForEachLine(text, [&](const char* line) {
+      if (ok && first && line[0] != '\0') check(library.ShowText(page, line));
+      if (ok && !first) check(library.ShowTextNextLine(page, line));
       first = false;
-    }
+    });
     if (ok) check(library.EndText(page));
   }
   if (ok) check(library.SaveToStream(doc));
   if (ok) {
     HPDF_UINT32 size_of_file = library.GetStreamSize(doc);
-    bytes->resize(size_of_file);
-    HPDF_UINT32 read = size_of_file;
-    HPDF_STATUS status =
-        library.ReadFromStream(doc, reinterpret_cast<HPDF_BYTE*>(bytes->data()), &read);
-    // Reading up to the end reports the end.
-    ok = (status == HPDF_OK || status == HPDF_STREAM_EOF) && read == size_of_file;
+    // The file's block is counted with libharu's allocations.
+    bytes->data.reset(static_cast<char*>(Allocate(size_of_file != 0 ? size_of_file : 1)));
+    out_of_memory = bytes->data == nullptr;
+    ok = !out_of_memory;
+    if (ok) {
+      bytes->size = size_of_file;
+      HPDF_UINT32 read = size_of_file;
+      HPDF_STATUS status =
+          library.ReadFromStream(doc, reinterpret_cast<HPDF_BYTE*>(bytes->data.get()), &read);
+      // Reading up to the end reports the end.
+      ok = (status == HPDF_OK || status == HPDF_STREAM_EOF) && read == size_of_file;
+    }
   }
   if (doc != nullptr) library.Free(doc);
   if (ok) return 0;
-  return (doc == nullptr || error == HPDF_FAILD_TO_ALLOC_MEM) ? kNoRoomForText : kDeviceFailure;
+  *bytes = PdfBytes();
+  return (out_of_memory || doc == nullptr || error == HPDF_FAILD_TO_ALLOC_MEM) ? kNoRoomForText
+                                                                                 : kDeviceFailure;
 }
 
-// Writes `bytes` to a temporary file beside `name` and renames it to `name`.
-// Returns 0 or the failure code; a temporary file is never left behind.
-FailureCode PlaceFile(const std::string& name, const std::string& bytes) {
+FailureCode PlacePdf(const std::string& name, const PdfBytes& bytes) {
   HostFiles& host = CurrentHostFiles();
   // Notes what failed for the verbose report, under the PDF's own name.
   auto failed = [&name](const char* action, int error, FailureCode code) {
@@ -152,8 +179,8 @@ FailureCode PlaceFile(const std::string& name, const std::string& bytes) {
   int error = host.CreateTemporary(name.c_str(), &file, &temporary);
   if (error != 0) return failed("create", error, FailureCodeForHostError(error));
   std::size_t written = 0;
-  error = host.Write(file, bytes.data(), bytes.size(), &written);
-  FailureCode code = FailureCodeForWrite(error, written, bytes.size());
+  error = host.Write(file, bytes.data.get(), bytes.size, &written);
+  FailureCode code = FailureCodeForWrite(error, written, bytes.size);
   if (code != 0) failed("write", error, code);
   error = host.Close(file);
   if (code == 0 && error != 0) code = failed("close", error, FailureCodeForHostError(error));
@@ -164,8 +191,6 @@ FailureCode PlaceFile(const std::string& name, const std::string& bytes) {
   if (code != 0) host.Remove(temporary.c_str());
   return code;
 }
-
-}  // namespace
 
 double FittingFontSize(double width, double height, int columns, int lines) {
   double across = (width - 2 * kMargin) / (columns * kCourierAdvance);
@@ -191,7 +216,7 @@ std::string LoadPdfLibrary() {
       Entry("HPDF_Page_SetTextLeading", library.SetTextLeading),
       Entry("HPDF_Page_MoveTextPos", library.MoveTextPos),
       Entry("HPDF_Page_ShowText", library.ShowText),
-      Entry("HPDF_Page_MoveToNextLine", library.MoveToNextLine),
+      Entry("HPDF_Page_ShowTextNextLine", library.ShowTextNextLine),
       Entry("HPDF_Page_EndText", library.EndText),
       Entry("HPDF_SaveToStream", library.SaveToStream),
       Entry("HPDF_GetStreamSize", library.GetStreamSize),
@@ -207,15 +232,6 @@ std::string LoadPdfLibrary() {
   return "";
 }
 
-void WritePdf(const std::string& name, const std::string& title, const std::string& producer,
-              const std::vector<std::string_view>& pages, const PdfLayout& layout) {
-  CountServiceCall();
-  std::string bytes;
-  FailureCode code = MakePdf(title, producer, pages, layout, &bytes);
-  if (code == 0) code = PlaceFile(name, bytes);
-  if (code != 0) ReportFailure(code);
-}
-
-void FailPdfAllocationsFrom(int n) { fail_allocations_from = n; }
+void FailPdfAllocationsFrom(int n) { fail_allocations_from.store(n, std::memory_order_relaxed); }
 
 }  // namespace quadsheets

@@ -11,19 +11,26 @@
 // libharu is loaded when the first PDF is asked for, so a run without PDFs
 // needs neither the library nor its start-up work.
 //
-// A file is made whole in memory, then written through the host seam under a
-// temporary name in its own directory and renamed into place: a failure never
-// leaves a file of the final name that this run did not finish, and removes
-// the temporary file. Every failure ends the run through ReportFailure: a
-// host error with its code from the table (61 for a short write), a failing
-// libharu call with 14 when libharu found no memory and 57 otherwise.
+// A file is made whole in memory (MakePdf), then placed (PlacePdf): written
+// through the host seam under a temporary name in its own directory and
+// renamed into place, so a failure never leaves a file of the final name
+// that this run did not finish, and removes the temporary file. Making a
+// file touches nothing but libharu and its memory, so files can be made on
+// other threads than the one that places them. A failure is a code for the
+// caller to report: a host error with its code from the table (61 for a
+// short write), a failing libharu call with 14 when memory ran out and 57
+// otherwise.
 
 #ifndef QUADSHEETS_SERVICES_PDF_PAGES_H_
 #define QUADSHEETS_SERVICES_PDF_PAGES_H_
 
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "services/failure.h"
 
 namespace quadsheets {
 
@@ -35,6 +42,17 @@ struct PdfLayout {
   int lines = 0;
 };
 
+// The bytes of a file made in memory, in a block from std::malloc: making a
+// file never calls operator new, whose failure would end the run from the
+// thread that makes it.
+struct PdfBytes {
+  struct FreeBlock {
+    void operator()(char* block) const { std::free(block); }
+  };
+  std::unique_ptr<char[], FreeBlock> data;
+  std::size_t size = 0;
+};
+
 // The largest size, in whole tenths of a point, at which `lines` lines of
 // `columns` Courier characters fit on a page of `width` by `height` points
 // inside margins of half an inch; 0 when none does.
@@ -43,15 +61,25 @@ double FittingFontSize(double width, double height, int columns, int lines);
 // Loads libharu. Returns "" or one line saying why it cannot be used.
 std::string LoadPdfLibrary();
 
-// Writes the PDF `name`, one page for each text of `pages` in order. A text
-// is lines of printable ASCII, each ended by CR LF; a form feed at its end
-// shows nothing. REQUIRES: LoadPdfLibrary() returned "", and every text
-// fits `layout`.
-void WritePdf(const std::string& name, const std::string& title, const std::string& producer,
-              const std::vector<std::string_view>& pages, const PdfLayout& layout);
+// Makes in `bytes` the PDF of one page for each text of `pages`, in order.
+// A text is lines of printable ASCII, each ended by CR LF; a form feed at
+// its end shows nothing. The texts are cut into lines where they lie, so
+// they are no longer those texts afterwards. Returns 0, or 14 or 57 with
+// `bytes` empty. Calls nothing but libharu, std::malloc and std::free: no
+// host operation, service count, report or operator new, so it may run on
+// any thread, on several at once for different files.
+// REQUIRES: LoadPdfLibrary() returned "", and every text fits `layout`.
+FailureCode MakePdf(const std::string& title, const std::string& producer,
+                    std::vector<std::string>* pages, const PdfLayout& layout, PdfBytes* bytes);
 
-// For tests: from its `n`th allocation on (counted from 1 in each file),
-// libharu finds no memory; 0 restores the real allocation.
+// Writes `bytes` to a temporary file beside `name` and renames it to `name`;
+// a host operation that fails is noted for the verbose report under `name`.
+// Returns 0 or the failure code; a temporary file is never left behind.
+FailureCode PlacePdf(const std::string& name, const PdfBytes& bytes);
+
+// For tests: from its `n`th allocation on (counted from 1 in each file,
+// libharu's and the block of the file's bytes), making a file finds no
+// memory; 0 restores the real allocation.
 void FailPdfAllocationsFrom(int n);
 
 }  // namespace quadsheets

@@ -14,6 +14,13 @@ namespace quadsheets_test {
 
 using quadsheets::HostFiles;
 
+namespace {
+
+// Far longer than a whole run takes in any build.
+constexpr unsigned kChildSeconds = 120;
+
+}  // namespace
+
 RecordingHost::RecordingHost(HostFiles& real, const std::string& log) : real_(real) {
   log_ = std::fopen(log.c_str(), "w");
 }
@@ -101,6 +108,9 @@ int RunInChild(const std::string& dir, HostFiles* host, const quadsheets::RunOpt
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
+    // A run that hangs (a wait that never ends) is ended by the signal
+    // instead of holding up the suite.
+    alarm(kChildSeconds);
     int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out_fd < 0 || err_fd < 0 || chdir(dir.c_str()) != 0) _exit(127);

@@ -80,7 +80,7 @@ class FaultyHost : public quadsheets::HostFiles {
 
 // Runs the whole generator with `options` in a child process in `dir`, on
 // `host`, with standard output and error sent to files. Returns the exit
-// status.
+// status; a child still running after two minutes is ended by SIGALRM.
 int RunInChild(const std::string& dir, quadsheets::HostFiles* host,
                const quadsheets::RunOptions& options, const std::string& out,
                const std::string& err);

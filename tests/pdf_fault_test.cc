@@ -1,10 +1,12 @@
-// Failures while the PDFs are written, in a child process running the whole
-// generator with --pdf: every host operation a good run makes for its PDFs
-// (the temporary file, its write and close, the rename), failed one at a
-// time, and libharu finding no memory at any point of a file. Each must
-// report its code and exit with status 1, leave the set's text files and the
-// earlier sets whole, and leave no file of a final PDF name that is not
-// whole, nor a temporary file.
+// Failures of a run with --pdf, in a child process running the whole
+// generator, whose PDFs are made while the text files are written and placed
+// in set order after the last of them: every host operation a good run makes
+// for its PDFs (the temporary file, its write and close, the rename), failed
+// one at a time, and making a file finding no memory at any point of it.
+// Each must report its code and exit with status 1, leave every text file
+// and the PDFs of the earlier sets whole, and leave no file of a final PDF
+// name that is not whole, nor a temporary file. A text file that fails while
+// PDFs are being made ends the run as it would without --pdf, with no PDF.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include "generator/set_pdf.h"
 #include "services/host_files.h"
 #include "services/pdf_pages.h"
+#include "services/pdf_queue.h"
 #include "tests/host_doubles.h"
 #include "tests/support.h"
 
@@ -47,14 +50,10 @@ class PdfFaultTest : public quadsheets_test::SharedRunTest<PdfFaultTest> {
     delete options_;
   }
 
-  // The checks of a run that failed in set `set` after its texts were closed.
+  // The checks of a run that failed at the PDF of set `set`.
   static void ExpectFailedInPdf(const TempDir& dir, int status, int code, int set) {
-    ASSERT_NO_FATAL_FAILURE(quadsheets_test::ExpectFailedRun(
-        dir.path(), status, ReadFile(run_->scratch / "out"), ReadFile(run_->scratch / "err"), code,
-        set, run_->good));
-    std::map<std::string, std::string> written = ReadDirectory(dir.path());
-    EXPECT_EQ(written.size(), 11u * static_cast<std::size_t>(set + 1) + set);
-    for (const auto& [name, bytes] : written) EXPECT_EQ(bytes, run_->good.at(name)) << name;
+    quadsheets_test::ExpectFailedPdfRun(dir.path(), status, ReadFile(run_->scratch / "out"),
+                                        ReadFile(run_->scratch / "err"), code, set, run_->good);
   }
 
   static RunOptions* options_;
@@ -64,13 +63,17 @@ class PdfFaultTest : public quadsheets_test::SharedRunTest<PdfFaultTest> {
 RunOptions* PdfFaultTest::options_ = nullptr;
 RecordedRun* PdfFaultTest::run_ = nullptr;
 
-TEST_F(PdfFaultTest, EachSetsPdfFollowsItsClosedTexts) {
+TEST_F(PdfFaultTest, ThePdfsArePlacedInSetOrderAfterTheLastTextFile) {
   ASSERT_EQ(run_->operations.size(), 370u);
   EXPECT_EQ(run_->good.size(), 120u);
+  const std::vector<Operation>& ops = run_->operations;
+  for (std::size_t i = 0; i < 330; ++i) {
+    EXPECT_EQ(ops[i].name.find(".PDF"), std::string::npos) << i << " " << ops[i].name;
+  }
+  EXPECT_EQ(ops[329].kind + " " + ops[329].name, "close ROOTWK9X.KEY");
   for (int set = 0; set < 10; ++set) {
-    const Operation* pdf = &run_->operations[static_cast<std::size_t>(set) * 37 + 33];
+    const Operation* pdf = &ops[330 + static_cast<std::size_t>(set) * 4];
     std::string name = "ROOTWK" + std::to_string(set) + ".PDF";
-    EXPECT_EQ(pdf[-1].kind, "close");
     EXPECT_EQ(pdf[0].kind + " " + pdf[0].name, "temporary " + name);
     EXPECT_EQ(pdf[1].kind, "write");
     EXPECT_TRUE(pdf[1].name.starts_with(name + ".")) << pdf[1].name;
@@ -103,6 +106,75 @@ TEST_F(PdfFaultTest, EveryPdfOperationFailed) {
     ExpectFailedInPdf(dir, status, short_write ? 61 : error.code, set);
   }
   EXPECT_EQ(failed, 40);
+}
+
+// A failure's location is its service call's ordinal, the same on every
+// run: the PDFs are placed after the last text file, each in a call of its
+// own, so PDF q fails q calls after PDF 0.
+TEST_F(PdfFaultTest, APdfFailureIsReportedAtItsOwnPlacingCall) {
+  auto location = [](std::size_t operation) -> long long {
+    TempDir dir;
+    FaultyHost faulty(CurrentHostFiles(), static_cast<int>(operation + 1), EACCES, false);
+    RunInChild(dir.path(), &faulty, *options_, run_->scratch / "out", run_->scratch / "err");
+    const std::string kReport = "Error 75 at pgm-ctr: ";
+    std::string err = ReadFile(run_->scratch / "err");
+    if (!err.starts_with(kReport) || !err.ends_with("\n")) return -1;
+    std::string digits = err.substr(kReport.size(), err.size() - kReport.size() - 1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoll(digits);
+  };
+  long long last_text = location(329);  // close ROOTWK9X.KEY
+  long long first_pdf = location(330);  // the temporary file of ROOTWK0.PDF
+  ASSERT_GT(last_text, 0);
+  EXPECT_GT(first_pdf, last_text);
+  for (int set = 0; set < 10; ++set) {
+    EXPECT_EQ(location(330 + static_cast<std::size_t>(set) * 4), first_pdf + set) << set;
+  }
+}
+
+// A text file that fails while PDFs are being made: the first operation of
+// each set (its key's open) comes just after the set before was handed over,
+// the last (its key's close) while earlier sets may still be made. The run
+// ends as it would without --pdf and leaves no PDF, whole or temporary.
+TEST_F(PdfFaultTest, ATextFileFailingWhilePdfsAreMadeLeavesNoPdf) {
+  // Every file must be one of these.
+  std::map<std::string, std::string> good_texts;
+  for (const auto& [name, bytes] : run_->good) {
+    if (!name.ends_with(".PDF")) good_texts[name] = bytes;
+  }
+  int failed = 0;
+  for (std::size_t i = 0; i < 330; ++i) {
+    const Operation& op = run_->operations[i];
+    if (!op.name.ends_with("X.KEY") || op.kind == "write") continue;
+    ++failed;
+    SCOPED_TRACE("operation " + std::to_string(i + 1) + ": " + op.kind + " " + op.name);
+    TempDir dir;
+    FaultyHost faulty(CurrentHostFiles(), static_cast<int>(i + 1), EIO, false);
+    int status =
+        RunInChild(dir.path(), &faulty, *options_, run_->scratch / "out", run_->scratch / "err");
+    ASSERT_NO_FATAL_FAILURE(quadsheets_test::ExpectFailedRun(
+        dir.path(), status, ReadFile(run_->scratch / "out"), ReadFile(run_->scratch / "err"), 72,
+        op.name[6] - '0', good_texts));
+  }
+  EXPECT_EQ(failed, 20);
+}
+
+// Where no thread can be started the PDFs are made as each set is queued:
+// the same files, and a failure reported at the same PDF.
+TEST_F(PdfFaultTest, WithoutWorkersTheSameFilesAndFailures) {
+  UsePdfWorkers(false);
+  TempDir dir;
+  int status = RunInChild(dir.path(), &CurrentHostFiles(), *options_, run_->scratch / "out",
+                          run_->scratch / "err");
+  TempDir failed_dir;
+  FailPdfAllocationsFrom(1);
+  int failed_status = RunInChild(failed_dir.path(), &CurrentHostFiles(), *options_,
+                                 run_->scratch / "out", run_->scratch / "err");
+  FailPdfAllocationsFrom(0);
+  UsePdfWorkers(true);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadDirectory(dir.path()), run_->good);
+  ExpectFailedInPdf(failed_dir, failed_status, 14, 0);
 }
 
 TEST_F(PdfFaultTest, LibharuWithoutMemory) {

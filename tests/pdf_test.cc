@@ -292,6 +292,25 @@ TEST(PdfRefusalTest, TheSmallestPaperThatFitsIsAccepted) {
   EXPECT_EQ(Field(info.out, "Page size"), "419.528 x 595.276 pts");
 }
 
+// A text file that cannot be written while the PDFs of the sets before it
+// are being made ends the run as it would without --pdf: the sets before it
+// whole, and no PDF, whole or temporary.
+TEST_F(PdfTest, ATextFileThatCannotBeWrittenLeavesNoPdf) {
+  std::map<std::string, std::string> good_texts;
+  for (const auto& [name, bytes] : ReadDirectory(Dir(kA4).path())) {
+    if (!name.ends_with(".PDF")) good_texts[name] = bytes;
+  }
+  for (int set : {1, 5, 9}) {
+    SCOPED_TRACE(set);
+    TempDir dir;
+    std::string blocked = SheetName(10 * set + 5);
+    ASSERT_EQ(mkdir((dir / blocked).c_str(), 0755), 0);
+    ProcessResult result = RunProgram(kExecutable, {"--pdf", "--paper=a4"}, dir.path());
+    ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 75, set, good_texts,
+                    {blocked});
+  }
+}
+
 TEST(PdfFailureTest, ADirectoryInThePlaceOfAPdf) {
   TempDir good;
   ASSERT_EQ(RunProgram(kExecutable, {"--pdf", "--paper=a4"}, good.path()).exit_status, 0);
@@ -299,13 +318,13 @@ TEST(PdfFailureTest, ADirectoryInThePlaceOfAPdf) {
   TempDir dir;
   ASSERT_EQ(mkdir((dir / "ROOTWK3.PDF").c_str(), 0755), 0);
   ProcessResult result = RunProgram(kExecutable, {"--pdf", "--paper=a4"}, dir.path());
-  ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 75, 3, good_files,
-                  {"ROOTWK3.PDF"});
-  // Set 3's texts were closed before its PDF was made: all whole. The
-  // directory is still a directory, and no temporary file is left.
+  // The PDFs are placed after every text file: all 110 are whole, and so
+  // are the PDFs of sets 0 to 2. The directory is still a directory, and no
+  // temporary file is left.
+  ExpectFailedPdfRun(dir.path(), result.exit_status, result.out, result.err, 75, 3, good_files,
+                     {"ROOTWK3.PDF"});
   std::map<std::string, std::string> written = ReadDirectory(dir.path());
-  for (const std::string& name : PageFiles(3)) EXPECT_EQ(written[name], good_files[name]) << name;
-  EXPECT_EQ(written.size(), 4u * 11 + 3 + 1);
+  EXPECT_EQ(written.size(), 110u + 3 + 1);
   EXPECT_EQ(written["ROOTWK3.PDF"], "<not a file>");
   // With -v the report names the PDF and the host's reason.
   TempDir verbose_dir;

@@ -182,16 +182,47 @@ void ExpectGoldenFiles(const std::string& dir, const std::string& manifest_path)
   EXPECT_EQ(files, 110);
 }
 
-void ExpectFailedRun(const std::string& dir, int exit_status, const std::string& out,
-                     const std::string& err, int code, int failing_set,
-                     const std::map<std::string, std::string>& good,
-                     const std::set<std::string>& not_files) {
+namespace {
+
+// The report part of ExpectFailedRun.
+void ExpectFailureReport(int exit_status, const std::string& out, const std::string& err,
+                         int code) {
   ASSERT_EQ(exit_status, 1);
   ASSERT_EQ(out, "");
   ASSERT_TRUE(std::regex_match(
       err, std::regex("Error " + std::to_string(code) + " at pgm-ctr: [1-9][0-9]*\n")))
       << err;
+}
+
+}  // namespace
+
+void ExpectFailedRun(const std::string& dir, int exit_status, const std::string& out,
+                     const std::string& err, int code, int failing_set,
+                     const std::map<std::string, std::string>& good,
+                     const std::set<std::string>& not_files) {
+  ASSERT_NO_FATAL_FAILURE(ExpectFailureReport(exit_status, out, err, code));
   ExpectFailedRunFiles(dir, failing_set, good, not_files);
+}
+
+void ExpectFailedPdfRun(const std::string& dir, int exit_status, const std::string& out,
+                        const std::string& err, int code, int failing_set,
+                        const std::map<std::string, std::string>& good,
+                        const std::set<std::string>& not_files) {
+  ASSERT_NO_FATAL_FAILURE(ExpectFailureReport(exit_status, out, err, code));
+  std::set<std::string> expected;
+  for (const auto& [name, bytes] : good) {
+    if (!name.ends_with(".PDF") || name[6] - '0' < failing_set) expected.insert(name);
+  }
+  ASSERT_EQ(expected.size(), 110u + static_cast<std::size_t>(failing_set));
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : ReadDirectory(dir)) {
+    if (not_files.count(name)) continue;
+    names.insert(name);
+    if (expected.count(name)) {
+      EXPECT_EQ(bytes, good.at(name)) << name;
+    }
+  }
+  EXPECT_EQ(names, expected);
 }
 
 void ExpectFailedRunFiles(const std::string& dir, int failing_set,

@@ -157,6 +157,16 @@ void ExpectFailedRunFiles(const std::string& dir, int failing_set,
                           const std::map<std::string, std::string>& good,
                           const std::set<std::string>& not_files = {});
 
+// The checks of a --pdf run that failed at the PDF of set `failing_set`,
+// which is placed after every text file: the report as ExpectFailedRun
+// checks it, and in `dir` exactly the good run's 110 text files and its
+// PDFs of the sets before `failing_set`, each whole (names in `not_files`
+// are left out). `good` is the good --pdf run's files.
+void ExpectFailedPdfRun(const std::string& dir, int exit_status, const std::string& out,
+                        const std::string& err, int code, int failing_set,
+                        const std::map<std::string, std::string>& good,
+                        const std::set<std::string>& not_files = {});
+
 struct ProcessResult {
   int exit_status = -1;  // -1 when killed by a signal or stopped for taking too long
   std::string out;
