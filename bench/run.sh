@@ -9,6 +9,8 @@
 #   - the instructions of one run and of the floor's (callgrind);
 #   - the write system calls of a run (strace) and where they go;
 #   - the peak resident memory of a run (/usr/bin/time -v);
+#   - the run's own work: the default run on a host that keeps nothing
+#     (bench/compute.cc), against the same program ending before the run;
 #   - the Google Benchmark micro-benchmarks of the hot services;
 #   - a run with the software model of the extended format against a run
 #     with the native format;
@@ -85,6 +87,18 @@ echo "write calls: $writes for 110 files; to the console: $console"
 echo "== peak resident memory of one run"
 rm -rf "$work/out" && mkdir "$work/out"
 /usr/bin/time -v "$exe" -C "$work/out" 2>&1 | sed -n 's/^\s*Maximum resident set size (kbytes): /max RSS (KiB): /p'
+
+echo "== the run's own work from a cold start: the default run on a host that keeps nothing"
+compute=$PWD/build/bench/bench/quadsheets_compute
+hyperfine -N --style none --warmup 10 --runs "$((runs * 10))" --export-json "$work/compute.json" \
+  "$compute" "$compute --idle" >/dev/null 2>&1
+python3 - "$work/compute.json" <<'PY'
+import json, statistics, sys
+run, idle = (r["times"] for r in json.load(open(sys.argv[1]))["results"])
+ms = lambda xs: statistics.median(xs) * 1000
+print(f"run: median {ms(run):.2f} ms; the same program ending before the run: {ms(idle):.2f} ms; "
+      f"the run's work: {ms(run) - ms(idle):.2f} ms")
+PY
 
 echo "== micro-benchmarks"
 build/bench/bench/quadsheets_bench --benchmark_min_time=0.2
