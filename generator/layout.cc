@@ -87,7 +87,7 @@ void RunProblemBlock(const ProblemForm& form, bool last_problem) {
   // The problem line of each sheet is made whole, then written in one piece;
   // the key rows are collected sheet by sheet and written after the tenth.
   LineText line;
-  state.FirstRow.Clear();
+  LineText first_row;
   state.SecondRow.Clear();
   CountFrom(state.j, 1, 10, [&] {
     std::int16_t channel = SheetChannel();
@@ -111,11 +111,11 @@ void RunProblemBlock(const ProblemForm& form, bool last_problem) {
     WriteText(channel, line.View());
     EndLine(channel);
     AnswerBlank();
-    AppendPictureText(state.FirstRow, state.KeyFormat, KeyValueOf(form.first_row));
+    AppendPictureText(first_row, state.KeyFormat, KeyValueOf(form.first_row));
     AppendPictureText(state.SecondRow, state.KeyFormat, KeyValueOf(form.second_row));
     if (last_problem) WriteText(channel, CharText(kFormFeed));
   });
-  WriteText(kKeyChannel, state.FirstRow.View());
+  WriteText(kKeyChannel, first_row.View());
   EndLine(kKeyChannel);
   WriteText(kKeyChannel, state.SecondRow.View());
   EndLine(kKeyChannel);

@@ -20,8 +20,7 @@ struct GeneratorState {
   float k = 0;  // counter of the small loops of the key header
   float A = 0, B = 0, C = 0;  // coefficients of the current problem
   std::string KeyFormat;      // the picture of every answer-key value
-  LineText FirstRow;          // the key's two rows of the current problem,
-  LineText SecondRow;         // collected sheet by sheet
+  LineText SecondRow;         // the second key row, collected sheet by sheet
 };
 
 extern GeneratorState state;

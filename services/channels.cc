@@ -20,10 +20,9 @@ namespace {
 constexpr std::size_t kLongestName = 255;
 constexpr std::size_t kHighestTarget = 255;  // the column index of column 256
 // A channel hands its bytes to the host when this many are pending, and at
-// the latest when it is closed. It starts with room for a whole sheet, and
-// grows once for a key: the eleven buffers of a set then take six pages of
-// memory, not eleven, and each page a run touches first costs it more than
-// copying a key's first half.
+// the latest when it is closed. It starts with room for a whole sheet and
+// grows once for a key: each page of memory a run touches first costs it
+// more than copying a key's first half.
 constexpr std::size_t kPendingLimit = 64 * 1024;
 constexpr std::size_t kFirstCapacity = 2048;
 constexpr std::uint16_t kColumnLimit = std::numeric_limits<std::uint16_t>::max();
@@ -169,8 +168,8 @@ void OpenOutput(std::string_view name, std::int16_t channel, std::int16_t /*reco
 namespace {
 
 // Most writes are a few bytes to an open channel with room to spare: those
-// take the quick path, which calls nothing for a short text.
-// The channel, when a write of `size` bytes may take the quick path; else
+// take the quick path, which calls nothing for a short text. Returns the
+// channel, when a write of `size` bytes may take the quick path; else
 // nullptr.
 ChannelEntry* QuickChannel(std::int16_t number, std::size_t size) {
   if (number < 0 || number >= kDirectChannels) return nullptr;
