@@ -70,6 +70,16 @@ measure /dev/shm "tmpfs"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The median time of each command of a hyperfine JSON export, in ms, all on
+# one line.
+medians() {
+  python3 - "$1" <<'PY'
+import json, statistics, sys
+results = json.load(open(sys.argv[1]))["results"]
+print(*(f"{statistics.median(r['times']) * 1000:.4f}" for r in results))
+PY
+}
+
 echo "== instructions of one run (callgrind)"
 for program in "$exe" "$floor"; do
   rm -rf "$work/out" && mkdir "$work/out"
@@ -92,13 +102,10 @@ echo "== the run's own work from a cold start: the default run on a host that ke
 compute=$PWD/build/bench/bench/quadsheets_compute
 hyperfine -N --style none --warmup 10 --runs "$((runs * 10))" --export-json "$work/compute.json" \
   "$compute" "$compute --idle" >/dev/null 2>&1
-python3 - "$work/compute.json" <<'PY'
-import json, statistics, sys
-run, idle = (r["times"] for r in json.load(open(sys.argv[1]))["results"])
-ms = lambda xs: statistics.median(xs) * 1000
-print(f"run: median {ms(run):.2f} ms; the same program ending before the run: {ms(idle):.2f} ms; "
-      f"the run's work: {ms(run) - ms(idle):.2f} ms")
-PY
+read -r run idle <<<"$(medians "$work/compute.json")"
+awk -v run="$run" -v idle="$idle" 'BEGIN {
+  printf "run: median %.2f ms; the same program ending before the run: %.2f ms; the run'"'"'s work: %.2f ms\n",
+         run, idle, run - idle }'
 
 echo "== micro-benchmarks"
 build/bench/bench/quadsheets_bench --benchmark_min_time=0.2
@@ -109,13 +116,10 @@ hyperfine -N --style none --warmup 5 --runs "$((runs * 2))" \
   --prepare "sh -c 'rm -rf $work/out && mkdir $work/out'" \
   --export-json "$work/model.json" \
   "$exe -C $work/out" "$PWD/build/soft/quadsheets -C $work/out" >/dev/null 2>&1
-python3 - "$work/model.json" <<'PY'
-import json, statistics, sys
-native, model = (r["times"] for r in json.load(open(sys.argv[1]))["results"])
-ms = lambda xs: statistics.median(xs) * 1000
-print(f"native run: median {ms(native):.2f} ms; model run: median {ms(model):.2f} ms; "
-      f"model/native = {ms(model)/ms(native):.2f}")
-PY
+read -r native model <<<"$(medians "$work/model.json")"
+awk -v native="$native" -v model="$model" 'BEGIN {
+  printf "native run: median %.2f ms; model run: median %.2f ms; model/native = %.2f\n",
+         native, model, model / native }'
 
 bash bench/pdf.sh "$exe"
 
