@@ -41,12 +41,12 @@ constexpr KeyValue kZero{nullptr, {}, {}, {}};
 
 // The key value of the current sheet; the root arguments are evaluated in
 // the order a, b, c.
-Extended KeyValueOf(const KeyValue& key) {
-  if (key.root == nullptr) return Extended(0);
+float KeyValueOf(const KeyValue& key) {
+  if (key.root == nullptr) return 0;
   float a = Argument(key.a);
   float b = Argument(key.b);
   float c = Argument(key.c);
-  return Widen(key.root(a, b, c));
+  return key.root(a, b, c);
 }
 
 // clang-format off

@@ -66,7 +66,7 @@ float CoefficientValue(Coefficient coefficient);
 
 // The value of `key` for the current coefficients: its root function of its
 // arguments, evaluated in the order a, b, c, or the constant 0.
-Extended KeyValueOf(const KeyValue& key);
+float KeyValueOf(const KeyValue& key);
 
 // The assignments of the coefficient setups.
 void AIsOne();

@@ -26,6 +26,17 @@ class LineText {
     size_ += text.size();
   }
 
+  // Room for `size` more characters after the line, for a service to write
+  // its text into in place; Grow then keeps the `size` characters written.
+  // Text written this way is not read back at once, as a copy of it would
+  // be, so it never waits for its own stores. REQUIRES (Grow): size is at
+  // most the room last asked for.
+  char* Room(std::size_t size) {
+    if (size > kCapacity - size_) std::abort();
+    return data_ + size_;
+  }
+  void Grow(std::size_t size) { size_ += size; }
+
   std::string_view View() const { return {data_, size_}; }
 
  private:

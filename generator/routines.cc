@@ -16,9 +16,7 @@ constexpr char kAnswerBlank[] = "        ---------";
 
 // 2 + IntPart(8 * draw) or 1 + IntPart(9 * draw), from one value of the
 // stream.
-float Draw(int lowest, int choices) {
-  return Narrow(Extended(lowest) + IntPart(Extended(choices) * NextRandom()));
-}
+float Draw(std::int16_t lowest, std::int16_t choices) { return NextRandomWhole(lowest, choices); }
 
 enum class Sign { kMinus, kPlus };
 
@@ -53,14 +51,13 @@ std::string NumText(float x) {
   return std::string(line.View());
 }
 
-void AppendPictureText(LineText& line, std::string_view picture, Extended x) {
+void AppendPictureText(LineText& line, std::string_view picture, float x) {
   // A key value is laid out straight from its digits; the computing services
   // that made it have already noted their arithmetic for the next write.
-  char text[kShortPictureLimit];
-  if (std::size_t length = ShortPictureText(picture, x, text)) {
-    line.Append(std::string_view(text, length));
+  if (std::size_t length = ShortPictureText(picture, x, line.Room(kShortPictureLimit))) {
+    line.Grow(length);
   } else {
-    line.Append(PictureText(picture, x));
+    line.Append(PictureText(picture, Widen(x)));
   }
 }
 

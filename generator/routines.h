@@ -50,7 +50,7 @@ namespace quadsheets {
 
 std::string NumText(float x);
 void AppendNumText(LineText& line, float x);
-void AppendPictureText(LineText& line, std::string_view picture, Extended x);
+void AppendPictureText(LineText& line, std::string_view picture, float x);
 void DrawA();
 void DrawB();
 void DrawC();

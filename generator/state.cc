@@ -4,6 +4,6 @@ namespace quadsheets {
 
 GeneratorState state;
 
-std::int16_t SheetChannel() { return ToInt16(Widen(state.j)); }
+std::int16_t SheetChannel() { return ToInt16(state.j); }
 
 }  // namespace quadsheets

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "services/failure.h"
+#include "services/single_bits.h"
 
 namespace quadsheets {
 
@@ -62,6 +63,14 @@ std::int16_t ToInt16(Extended x) {
   if (!is_whole || whole < -32768 || whole > 32767) {
     ReportFailureAfterFaults(kArithmeticOverflow);
   }
+  return static_cast<std::int16_t>(whole);
+}
+
+std::int16_t ToInt16(float x) {
+  std::int32_t whole = 0;
+  if (!WholeNumberOfSingle(x, &whole)) return ToInt16(Widen(x));
+  CountServiceCall();
+  if (whole < -32768 || whole > 32767) ReportFailureAfterFaults(kArithmeticOverflow);
   return static_cast<std::int16_t>(whole);
 }
 

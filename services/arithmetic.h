@@ -52,6 +52,11 @@ float Narrow(Extended x);
 // outside -32768 to 32767, or not a number, fails with 6.
 std::int16_t ToInt16(Extended x);
 
+// ToInt16 of a stored value (a channel number, a counter). A whole number is
+// read from the single's bits: no arithmetic is done, so none is noted for
+// the next write to check.
+std::int16_t ToInt16(float x);
+
 // n / d. A zero divisor, or an invalid division such as inf / inf, fails
 // with 11.
 Extended Quotient(Extended n, Extended d);

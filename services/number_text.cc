@@ -1,6 +1,5 @@
 #include "services/number_text.h"
 
-#include <bit>
 #include <cstring>
 
 #include "services/arithmetic.h"
@@ -8,6 +7,7 @@
 #include "services/decimal_digits.h"
 #include "services/digit_pairs.h"
 #include "services/failure.h"
+#include "services/single_bits.h"
 
 namespace quadsheets {
 
@@ -64,26 +64,13 @@ std::size_t ShortValueText(Extended x, char text[kShortValueLimit]) {
 }
 
 std::size_t ShortSingleText(float x, char text[kShortValueLimit]) {
-  constexpr int kFractionBits = 23;
-  constexpr std::uint32_t kFractionField = (1u << kFractionBits) - 1;
-  constexpr int kExponentBias = 127;
-  auto bits = std::bit_cast<std::uint32_t>(x);
-  std::uint32_t biased = (bits >> kFractionBits) & 0xFFu;
-  std::uint32_t fraction = bits & kFractionField;
-  std::uint32_t magnitude = 0;
-  if (biased != 0) {
-    int exponent = static_cast<int>(biased) - kExponentBias;  // of the leading 1
-    // 2^14 is past the domain; below 1 nothing is whole but zero.
-    if (exponent < 0 || exponent > 13) return 0;
-    int below_point = kFractionBits - exponent;
-    if ((fraction & ((1u << below_point) - 1)) != 0) return 0;
-    magnitude = (fraction | (kFractionField + 1)) >> below_point;
-  } else if (fraction != 0) {
-    return 0;  // a subnormal number
+  std::int32_t whole;
+  if (!WholeNumberOfSingle(x, &whole) || whole < -kLargestShortWhole ||
+      whole > kLargestShortWhole) {
+    return 0;
   }
-  if (magnitude > static_cast<std::uint32_t>(kLargestShortWhole)) return 0;
   // Zero of either sign is " 0", as the widened value's text.
-  return WholeText(magnitude, (bits >> 31) != 0 && magnitude != 0, text);
+  return WholeText(static_cast<std::uint32_t>(whole < 0 ? -whole : whole), whole < 0, text);
 }
 
 // Out of line, so that the short path stays small.

@@ -9,6 +9,7 @@
 #include "services/digit_pairs.h"
 #include "services/failure.h"
 #include "services/short_text.h"
+#include "services/single_bits.h"
 
 namespace quadsheets {
 
@@ -97,53 +98,45 @@ bool IsShortField(const DigitField& field) {
   return field.before_point == 3 && field.has_point && field.after_point == 2;
 }
 
-// The "###.##" fields of recent values, by the bits of the value: a run
-// lays out each of a few hundred key values many times, and the layout is a
-// pure function of the value.
-struct RememberedField {
-  std::uint32_t bits = 0;
-  bool known = false;
-  bool accepted = false;
-  char field[kShortFieldWidth] = {};
-};
-// Small enough to share its page with other data: each page a run touches
-// first costs more than a few hundred layouts.
-constexpr int kRememberedFieldBits = 8;
-RememberedField remembered_fields[std::size_t{1} << kRememberedFieldBits];
-
-bool ComputeHundredthsField(Extended x, char field[kShortFieldWidth]);
-
 // The positions of a "###.##" field for x = k / 100 stored as a
 // single-precision value, |k| <= kLargestShortHundredths; false for any
-// other x.
-bool HundredthsField(Extended x, char field[kShortFieldWidth]) {
-  // Bounded first, so that the scaling cannot overflow; the bounds also keep
-  // out infinities and NaN.
-  if (!(x > Extended(-100) && x < Extended(100))) return false;
-  // Only a stored single can be k / 100 stored as one.
-  float single = ToSingle(x);
-  if (Widen(single) != x) return false;
-  auto bits = std::bit_cast<std::uint32_t>(single);
-  RememberedField& slot = remembered_fields[(bits * 0x9E3779B1u) >> (32 - kRememberedFieldBits)];
-  if (!slot.known || slot.bits != bits) {
-    slot.accepted = ComputeHundredthsField(x, slot.field);
-    slot.bits = bits;
-    slot.known = true;
-  }
-  if (slot.accepted) std::memcpy(field, slot.field, kShortFieldWidth);
-  return slot.accepted;
-}
-
-// HundredthsField for a stored single x with |x| < 100, worked out.
-[[gnu::noinline]] bool ComputeHundredthsField(Extended x, char field[kShortFieldWidth]) {
-  std::int32_t k;
-  if (!WholeNumberOf(NearestWhole(x * Extended(100)), &k) || k < -kLargestShortHundredths ||
-      k > kLargestShortHundredths) {
-    return false;
-  }
-  if (Widen(ToSingle(Extended(k) / Extended(100))) != x) return false;
-  auto hundredths = static_cast<std::uint32_t>(k < 0 ? -k : k);
-  std::uint32_t whole = hundredths / 100;
+// other x. Worked out in integers from the single's bits, k being the whole
+// number nearest to x * 100 (exact, in integers as in the working format),
+// and x taken when it lies within half its spacing of k / 100:
+//   - that is, when x is the single nearest to k / 100, which storing
+//     k / 100 computed in the working format gives: that quotient is
+//     rounded twice, but never onto a point halfway between two singles, as
+//     k / 100 is either a single itself or at least 2^-31 of its value away
+//     from every such point, far more than the first rounding moves it
+//     (2^-64);
+//   - the spacing below a power of two is half that above it, but no k / 100
+//     comes within a quarter spacing of a power of two without being it;
+//   - an x halfway between two hundredths is half a hundredth from both, so
+//     which way x * 100 rounds makes no difference.
+bool HundredthsField(float x, char field[kShortFieldWidth]) {
+  auto bits = std::bit_cast<std::uint32_t>(x);
+  // Bounded first, on the bits, which also keeps out infinities and NaN.
+  constexpr auto kHundredBits = std::bit_cast<std::uint32_t>(100.0f);
+  std::uint32_t magnitude_bits = bits & kSingleMagnitudeField;
+  if (magnitude_bits >= kHundredBits) return false;
+  // |x| = significand * 2^-shift, so |x| * 100 is the whole number
+  // significand * 100 (below 2^31) shifted right by `shift` bits, rounded to
+  // nearest with ties to even.
+  std::uint32_t biased = magnitude_bits >> kSingleFractionBits;
+  std::uint32_t significand = magnitude_bits & kSingleFractionField;
+  if (biased != 0) significand |= kSingleFractionField + 1;
+  int shift = kSingleFractionBits + kSingleExponentBias - static_cast<int>(biased == 0 ? 1 : biased);
+  auto scaled = static_cast<std::int64_t>(significand) * 100;
+  // From a shift of 40 on the product is below half of one; a k other than
+  // 0 comes from a shift of at most 31.
+  std::int64_t hundredths =
+      shift < 40 ? (scaled + (std::int64_t{1} << (shift - 1))) >> shift : 0;
+  if (hundredths > kLargestShortHundredths) return false;
+  // |x| - k / 100 = excess / (100 * 2^shift), and half the spacing of the
+  // singles at x is 50 in these units.
+  std::int64_t excess = scaled - (hundredths << (hundredths == 0 ? 0 : shift));
+  if (excess >= 50 || -excess >= 50) return false;
+  auto whole = static_cast<std::uint32_t>(hundredths / 100);
   // "  -w.ff", "  ww.ff", ...: the whole part has one or two digits.
   std::memcpy(field, "      ", kShortFieldWidth);
   std::memcpy(field + 4, kDigitPairs[hundredths % 100].data(), 2);
@@ -155,7 +148,7 @@ bool HundredthsField(Extended x, char field[kShortFieldWidth]) {
     --first;
     std::memcpy(first, kDigitPairs[whole].data(), 2);
   }
-  if (k < 0) first[-1] = '-';
+  if ((bits >> 31) != 0 && hundredths != 0) first[-1] = '-';
   return true;
 }
 
@@ -169,7 +162,7 @@ std::string PictureText(std::string_view picture, Extended x) {
   return GeneralPictureText(picture, x);
 }
 
-std::size_t ShortPictureText(std::string_view picture, Extended x, char text[kShortPictureLimit]) {
+std::size_t ShortPictureText(std::string_view picture, float x, char text[kShortPictureLimit]) {
   if (picture.size() > kShortPictureLimit) return 0;
   const ParsedPicture& parsed = Parse(picture);
   const DigitField& field = parsed.field;
@@ -178,6 +171,15 @@ std::size_t ShortPictureText(std::string_view picture, Extended x, char text[kSh
   // picture up to the end of its literals, the field's positions filled in.
   CopyText(text, picture.data(), parsed.literals_end);
   return HundredthsField(x, text + field.start) ? parsed.literals_end : 0;
+}
+
+std::size_t ShortPictureText(std::string_view picture, Extended x, char text[kShortPictureLimit]) {
+  // Only a stored single can be k / 100 stored as one; the bounds keep the
+  // narrowing from overflowing.
+  if (!(x > Extended(-100) && x < Extended(100))) return 0;
+  float single = ToSingle(x);
+  if (Widen(single) != x) return 0;
+  return ShortPictureText(picture, single, text);
 }
 
 // Out of line, so that the short path stays small.

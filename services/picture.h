@@ -42,6 +42,9 @@ std::string PictureText(std::string_view picture, Extended x);
 inline constexpr std::int32_t kLargestShortHundredths = 9999;
 inline constexpr std::size_t kShortPictureLimit = 32;
 std::size_t ShortPictureText(std::string_view picture, Extended x, char text[kShortPictureLimit]);
+// ShortPictureText of a stored single-precision value, read from its bits:
+// the same text as for the widened value, without widening it.
+std::size_t ShortPictureText(std::string_view picture, float x, char text[kShortPictureLimit]);
 std::string GeneralPictureText(std::string_view picture, Extended x);
 
 // Makes `picture` the current picture and writes the value formatted from

@@ -32,6 +32,15 @@ extern std::uint32_t RandomState;
 // Advances the state and returns the next value of the stream.
 Extended NextRandom();
 
+// lowest + IntPart(choices * NextRandom()), stored: a whole number from
+// lowest to lowest + choices - 1 (for choices above 0) drawn from the next
+// value of the stream, as the coefficients are drawn. Every step of that
+// expression is exact in the working format: the value has 31 bits, its
+// product with choices at most 46, and the sum is a whole number of at most
+// 17 bits, which a single holds. So it is worked out in integers, with the
+// same result, and neither rounds nor faults.
+float NextRandomWhole(std::int16_t lowest, std::int16_t choices);
+
 }  // namespace quadsheets
 
 #endif  // QUADSHEETS_SERVICES_RANDOM_SOURCE_H_

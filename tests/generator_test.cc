@@ -346,8 +346,8 @@ TEST(CatalogueTest, EveryPossibleDrawOfEveryForm) {
         double a = arg(root.a), b = arg(root.b), c = arg(root.c);
         EXPECT_NE(a, 0);
         EXPECT_GE(b * b - 4 * a * c, 4);
-        float first = static_cast<float>(KeyValueOf(form.first_row));
-        float second = static_cast<float>(KeyValueOf(form.second_row));
+        float first = KeyValueOf(form.first_row);
+        float second = KeyValueOf(form.second_row);
         EXPECT_LT(first, second) << "problem " << n + 1;
         first_low = std::min(first_low, first), first_high = std::max(first_high, first);
         second_low = std::min(second_low, second), second_high = std::max(second_high, second);

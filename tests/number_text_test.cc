@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "services/arithmetic.h"
@@ -226,11 +229,6 @@ TEST(ShortPictureTextTest, EveryKeyValueOfItsDomain) {
       std::size_t length = ShortPictureText(picture, x, text);
       ASSERT_NE(length, 0u) << picture << " " << k;
       ASSERT_EQ(std::string(text, length), GeneralPictureText(picture, x)) << picture << " " << k;
-      // Again, now that the value's field is remembered (its slot held
-      // another value before).
-      ASSERT_EQ(std::string(text, ShortPictureText(picture, x, text)),
-                GeneralPictureText(picture, x))
-          << picture << " " << k;
     }
     std::size_t length = ShortPictureText(picture, -0.0L, text);
     ASSERT_EQ(std::string(text, length), GeneralPictureText(picture, -0.0L));
@@ -252,12 +250,60 @@ TEST(ShortPictureTextTest, DeclinesEverythingElse) {
       1e30L, -1e4000L,
       std::numeric_limits<Extended>::infinity(),
       std::numeric_limits<Extended>::quiet_NaN()};
-  // A value next to a remembered key value is not taken for it.
-  ASSERT_NE(ShortPictureText("###.##  ", Hundredths(38), text), 0u);
-  EXPECT_EQ(ShortPictureText("###.##  ", Hundredths(38) + 0x1p-40L, text), 0u);
-  // Twice: a value declined once is declined when it is remembered.
-  for (int pass = 0; pass < 2; ++pass) {
-    for (Extended x : kOutside) EXPECT_EQ(ShortPictureText("###.##  ", x, text), 0u) << x;
+  for (Extended x : kOutside) EXPECT_EQ(ShortPictureText("###.##  ", x, text), 0u) << x;
+}
+
+// What a stored single must be for the short text to take it: the single
+// that storing k / 100 gives, k the whole number nearest to 100x, worked out
+// in the working format.
+bool IsStoredHundredths(float x) {
+  Extended k = NearestWhole(Widen(x) * Extended(100));
+  if (!(k >= Extended(-kLargestShortHundredths) && k <= Extended(kLargestShortHundredths))) {
+    return false;
+  }
+  return Widen(ToSingle(k / Extended(100))) == Widen(x);
+}
+
+// The short text reads a single's bits in integers; it takes a single
+// exactly when the working format would. Checked where the answer changes,
+// on the singles around each key value, and on a spread of all others.
+TEST(ShortPictureTextTest, TakesASingleExactlyWhenItIsStoredHundredths) {
+  char text[kShortPictureLimit];
+  auto check = [&text](float x) {
+    bool taken = ShortPictureText("###.##  ", x, text) != 0;
+    ASSERT_EQ(taken, IsStoredHundredths(x)) << std::hexfloat << x;
+    if (taken) {
+      ASSERT_EQ(std::string(text, ShortPictureText("###.##  ", Widen(x), text)),
+                std::string(text, ShortPictureText("###.##  ", x, text)));
+    }
+  };
+  for (std::int32_t k = -kLargestShortHundredths - 2; k <= kLargestShortHundredths + 2; ++k) {
+    float nearest = ToSingle(Extended(k) / Extended(100));
+    float below = nearest, above = nearest;
+    for (int step = 0; step < 4; ++step) {
+      ASSERT_NO_FATAL_FAILURE(check(below));
+      ASSERT_NO_FATAL_FAILURE(check(above));
+      below = std::nextafter(below, -1e9f);
+      above = std::nextafter(above, 1e9f);
+    }
+  }
+  // Every power of two of the range and the singles next to it, where the
+  // spacing below halves; then every 4099th single up to 100 and past it, of
+  // both signs, subnormal numbers included.
+  for (float power = 0x1p-149f; power < 256; power *= 2) {
+    for (float x : {power, std::nextafter(power, 0.0f), std::nextafter(power, 1e9f)}) {
+      ASSERT_NO_FATAL_FAILURE(check(x));
+      ASSERT_NO_FATAL_FAILURE(check(-x));
+    }
+  }
+  constexpr auto kPastHundred = std::bit_cast<std::uint32_t>(128.0f);
+  for (std::uint32_t bits = 0; bits < kPastHundred; bits += 4099) {
+    ASSERT_NO_FATAL_FAILURE(check(std::bit_cast<float>(bits)));
+    ASSERT_NO_FATAL_FAILURE(check(std::bit_cast<float>(bits | 0x80000000u)));
+  }
+  for (float x : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                  -std::numeric_limits<float>::quiet_NaN(), 3e38f}) {
+    EXPECT_EQ(ShortPictureText("###.##  ", x, text), 0u) << x;
   }
 }
 

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include "services/numeric_functions.h"
 #include "services/picture.h"
 #include "services/random_source.h"
+#include "services/single_bits.h"
 #include "tests/support.h"
 
 namespace quadsheets {
@@ -30,6 +34,13 @@ std::string Report(int code) { return quadsheets_test::FailureReportPattern(code
 std::string Digits(const Decimal& d) { return std::string(d.digits, d.count); }
 
 using quadsheets_test::Opaque;
+
+// The state that NextRandom turns into `state`: s with s * a + 1 = state.
+std::uint32_t StateBefore(std::uint32_t state) {
+  std::uint32_t inverse = 1;
+  for (int i = 0; i < 5; ++i) inverse *= 2u - 134775813u * inverse;  // Newton, mod 2^32
+  return (state - 1u) * inverse;
+}
 
 TEST(RandomSourceTest, FirstFiveValuesAndStates) {
   RandomState = kStartingRandomState;
@@ -58,11 +69,43 @@ TEST(RandomSourceTest, FirstDrawGivesNineAndStateAllOnesStaysBelowOne) {
   EXPECT_EQ(Extended(2) + IntPart(Extended(8) * NextRandom()), Extended(9));
   // The state that follows 0xFFFFFFFF is the step before it: find the state
   // s with s * a + 1 = 0xFFFFFFFF and check that it gives 1 - 2^-31.
-  std::uint32_t inverse = 1;
-  for (int i = 0; i < 5; ++i) inverse *= 2u - 134775813u * inverse;  // Newton, mod 2^32
-  RandomState = (0xFFFFFFFFu - 1u) * inverse;
+  RandomState = StateBefore(0xFFFFFFFFu);
   EXPECT_EQ(NextRandom(), 1.0L - 0x1p-31L);
   EXPECT_EQ(RandomState, 0xFFFFFFFFu);
+}
+
+// A whole draw is the expression it stands for, evaluated in the working
+// format, for each shape it may be given: checked at every value where the
+// product crosses a whole number (for the first 64 of them), at both ends,
+// and at a spread of all other values.
+TEST(RandomSourceTest, AWholeDrawIsItsExpressionInTheWorkingFormat) {
+  const std::int16_t kShapes[][2] = {{2, 8},  {1, 9},  {0, 1},      {-5, 10},
+                                     {3, -9}, {0, 7},  {32767, 32767}, {-32768, -32768}};
+  for (const auto& shape : kShapes) {
+    std::int16_t lowest = shape[0], choices = shape[1];
+    std::vector<std::uint32_t> values = {0, 1, 0x7FFFFFFF, 0x7FFFFFFE};
+    std::uint64_t steps = static_cast<std::uint64_t>(choices < 0 ? -choices : choices);
+    for (std::uint64_t j = 1; j <= std::min<std::uint64_t>(steps, 64); ++j) {
+      auto crossing = static_cast<std::uint32_t>(((j << 31) + steps - 1) / steps);
+      for (std::uint32_t k : {crossing - 1, crossing, crossing + 1}) {
+        if (k <= 0x7FFFFFFF) values.push_back(k);
+      }
+    }
+    for (std::uint32_t k = 0; k <= 0x7FFFFFFF - 65521; k += 65521) values.push_back(k);
+    for (std::uint32_t k : values) {
+      for (std::uint32_t low_bit : {0u, 1u}) {
+        std::uint32_t before = StateBefore(2 * k + low_bit);
+        RandomState = before;
+        float expression = Narrow(Extended(lowest) + IntPart(Extended(choices) * NextRandom()));
+        RandomState = before;
+        float whole = NextRandomWhole(lowest, choices);
+        ASSERT_EQ(RandomState, 2 * k + low_bit);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(whole), std::bit_cast<std::uint32_t>(expression))
+            << lowest << " + IntPart(" << choices << " * " << k << " / 2^31)";
+      }
+    }
+  }
+  ASSERT_EQ(TakeFaults(), 0u);
 }
 
 TEST(NumericFunctionsTest, IntPart) {
@@ -185,9 +228,25 @@ TEST(ArithmeticTest, ToInt16RoundsToEvenAndFailsOutOfRange) {
   EXPECT_EQ(ToInt16(Opaque<Extended>(-32768)), -32768);
   EXPECT_EQ(ToInt16(Opaque<Extended>(32767.4L)), 32767);
   EXPECT_EXIT(ToInt16(32767.5L), testing::ExitedWithCode(1), Report(6));
-  EXPECT_EXIT(ToInt16(-32769), testing::ExitedWithCode(1), Report(6));
+  EXPECT_EXIT(ToInt16(Extended(-32769)), testing::ExitedWithCode(1), Report(6));
   EXPECT_EXIT(ToInt16(std::numeric_limits<Extended>::quiet_NaN()), testing::ExitedWithCode(1),
               Report(6));
+}
+
+// A stored value is converted as its widened value is, whether its bits show
+// a whole number or not.
+TEST(ArithmeticTest, ToInt16OfAStoredValueAsOfItsWidenedValue) {
+  const float kInRange[] = {0,      -0.0f,   1,        12,     -7,      2.5f,  3.5f,
+                            -2.5f,  0.49f,   0x1p-149f, 1024,  16383.5f, 32767, -32768,
+                            32767.4f, -32768.5f};
+  for (float x : kInRange) EXPECT_EQ(ToInt16(Opaque(x)), ToInt16(Widen(x))) << x;
+  const float kOutside[] = {32768,        -32769,       32767.5f,
+                            -32769.5f,    0x1p30f,      -0x1p31f,
+                            3e38f,        std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN()};
+  for (float x : kOutside) {
+    EXPECT_EXIT(ToInt16(Opaque(x)), testing::ExitedWithCode(1), Report(6)) << x;
+  }
 }
 
 TEST(ArithmeticTest, FaultsEndTheRunWithTheirCodes) {
@@ -237,6 +296,21 @@ TEST(WorkingFormatTest, EdgeOfRange) {
   EXPECT_EQ(Opaque(top * Opaque(2 - eps)), std::numeric_limits<Extended>::max());
   EXPECT_FALSE(IsFinite(Opaque(top * 2)));
   TakeFaults();
+}
+
+TEST(ExtendedTest, WholeNumberOfASingleAsOfItsWidenedValue) {
+  const float kCases[] = {0,      -0.0f,    1,        -7,       9999,        0x1p23f,
+                          0x1p23f + 1, 0x1p24f, 0x1p24f + 2, 0x1p30f, 0x1.fffffep30f,
+                          -0x1.fffffep30f, 0x1p31f, -0x1p31f, 0.5f, -2.5f, 1.0f + 0x1p-23f,
+                          8388607.5f, 0x1p-126f, 0x1p-149f, -0x1p-149f, 3e38f,
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN()};
+  for (float x : kCases) {
+    std::int32_t from_bits = -1, widened = -1;
+    ASSERT_EQ(WholeNumberOfSingle(x, &from_bits), WholeNumberOf(Widen(x), &widened)) << x;
+    EXPECT_EQ(from_bits, widened) << x;
+  }
 }
 
 TEST(ExtendedTest, WholeNumberOfReadsSmallWholeNumbersOnly) {
