@@ -35,11 +35,10 @@ float Root(Sign sign, float a, float b, float c) {
 }  // namespace
 
 void AppendNumText(LineText& line, float x) {
-  // A whole value of the short domain is cut straight from its digits: a
-  // stored value carries no fault of its own to be checked.
-  char digits[kShortValueLimit];
-  if (std::size_t length = ShortSingleText(x, digits)) {
-    line.Append(std::string_view(digits + 1, length - 1));
+  // A whole value of the short domain is written straight from its digits,
+  // into the line: a stored value carries no fault of its own to be checked.
+  if (std::size_t length = ShortSingleDigits(x, line.Room(kShortValueLimit))) {
+    line.Grow(length);
   } else {
     line.Append(TextFrom(ValueText(Widen(x)), 2));
   }

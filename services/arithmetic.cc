@@ -18,8 +18,6 @@ bool unread_flags = false;
   ReportFailure(kArithmeticOverflow);
 }
 
-bool IsInfinite(Extended x) { return !IsFinite(x) && x == x; }
-
 }  // namespace
 
 void EstablishArithmetic() {
@@ -74,17 +72,5 @@ std::int16_t ToInt16(float x) {
   return static_cast<std::int16_t>(whole);
 }
 
-Extended Quotient(Extended n, Extended d) {
-  CountServiceCall();
-  NoteArithmetic();
-  // The divisions that fault are told by their operands, so that a fault
-  // raised before is reported first.
-  if (d == Extended(0) || (IsInfinite(n) && IsInfinite(d))) {
-    ReportFailureAfterFaults(kDivisionByZero);
-  }
-  Extended q = n / d;
-  if (!IsFinite(q)) ReportRaisedFault();  // an overflow, or a fault before it
-  return q;
-}
 
 }  // namespace quadsheets

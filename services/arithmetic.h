@@ -58,8 +58,21 @@ std::int16_t ToInt16(Extended x);
 std::int16_t ToInt16(float x);
 
 // n / d. A zero divisor, or an invalid division such as inf / inf, fails
-// with 11.
-Extended Quotient(Extended n, Extended d);
+// with 11. Inline, as the root functions divide on every sheet: passed to a
+// call, both operands would go through memory and wait there.
+inline Extended Quotient(Extended n, Extended d) {
+  CountServiceCall();
+  NoteArithmetic();
+  // The divisions that fault are told by their operands (an infinity is not
+  // finite but equal to itself), so that a fault raised before is reported
+  // first.
+  if (d == Extended(0) || (!IsFinite(n) && n == n && !IsFinite(d) && d == d)) {
+    ReportFailureAfterFaults(kDivisionByZero);
+  }
+  Extended q = n / d;
+  if (!IsFinite(q)) ReportRaisedFault();  // an overflow, or a fault before it
+  return q;
+}
 
 }  // namespace quadsheets
 

@@ -33,24 +33,43 @@ std::string ValueText(Extended x) {
 
 namespace {
 
-// The text of a whole number of magnitude up to kLargestShortWhole.
-std::size_t WholeText(std::uint32_t magnitude, bool negative, char text[kShortValueLimit]) {
-  text[0] = negative ? '-' : ' ';
+// The digits of a whole number of magnitude up to kLargestShortWhole.
+std::size_t WholeDigits(std::uint32_t magnitude, char* digits) {
   // Every coefficient has one or two digits.
   if (magnitude < 10) {
-    text[1] = static_cast<char>('0' + magnitude);
-    return 2;
+    digits[0] = static_cast<char>('0' + magnitude);
+    return 1;
   }
   if (magnitude < 100) {
-    std::memcpy(text + 1, kDigitPairs[magnitude].data(), 2);
-    return 3;
+    std::memcpy(digits, kDigitPairs[magnitude].data(), 2);
+    return 2;
   }
-  std::size_t length = 2;  // the sign position and one digit
+  std::size_t length = 1;
   for (std::uint32_t power = 10; power <= magnitude; power *= 10) ++length;
-  for (std::size_t i = length - 1; i > 0; --i, magnitude /= 10) {
-    text[i] = static_cast<char>('0' + magnitude % 10);
+  for (std::size_t i = length; i > 0; --i, magnitude /= 10) {
+    digits[i - 1] = static_cast<char>('0' + magnitude % 10);
   }
   return length;
+}
+
+// Its text: the sign position, then the digits.
+std::size_t WholeText(std::uint32_t magnitude, bool negative, char text[kShortValueLimit]) {
+  text[0] = negative ? '-' : ' ';
+  return 1 + WholeDigits(magnitude, text + 1);
+}
+
+// A stored single's whole number in the short domain, as its magnitude and
+// sign; false for any other single.
+bool ShortSingleWhole(float x, std::uint32_t* magnitude, bool* negative) {
+  std::int32_t whole;
+  if (!WholeNumberOfSingle(x, &whole) || whole < -kLargestShortWhole ||
+      whole > kLargestShortWhole) {
+    return false;
+  }
+  // Zero of either sign is not negative, as the widened value's text.
+  *negative = whole < 0;
+  *magnitude = static_cast<std::uint32_t>(whole < 0 ? -whole : whole);
+  return true;
 }
 
 }  // namespace
@@ -64,13 +83,15 @@ std::size_t ShortValueText(Extended x, char text[kShortValueLimit]) {
 }
 
 std::size_t ShortSingleText(float x, char text[kShortValueLimit]) {
-  std::int32_t whole;
-  if (!WholeNumberOfSingle(x, &whole) || whole < -kLargestShortWhole ||
-      whole > kLargestShortWhole) {
-    return 0;
-  }
-  // Zero of either sign is " 0", as the widened value's text.
-  return WholeText(static_cast<std::uint32_t>(whole < 0 ? -whole : whole), whole < 0, text);
+  std::uint32_t magnitude;
+  bool negative;
+  return ShortSingleWhole(x, &magnitude, &negative) ? WholeText(magnitude, negative, text) : 0;
+}
+
+std::size_t ShortSingleDigits(float x, char digits[kShortValueLimit]) {
+  std::uint32_t magnitude;
+  bool negative;
+  return ShortSingleWhole(x, &magnitude, &negative) ? WholeDigits(magnitude, digits) : 0;
 }
 
 // Out of line, so that the short path stays small.

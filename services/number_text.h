@@ -42,6 +42,9 @@ std::size_t ShortValueText(Extended x, char text[kShortValueLimit]);
 // ShortValueText of a stored single-precision value, read from its 32 bits:
 // the same text as for the widened value, without widening it.
 std::size_t ShortSingleText(float x, char text[kShortValueLimit]);
+// ShortSingleText without its sign position: the digits alone, as
+// TextFrom(ValueText(x), 2) gives them.
+std::size_t ShortSingleDigits(float x, char digits[kShortValueLimit]);
 std::string GeneralValueText(Extended x);
 
 }  // namespace quadsheets

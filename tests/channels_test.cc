@@ -75,7 +75,9 @@ TEST(ShortTextTest, CopiesAndComparesExactlyTheirBytes) {
       EXPECT_FALSE(SameText(a, copy)) << size << " " << at;
       copy[at] ^= 1;
     }
-    if (size > 0) EXPECT_FALSE(SameText(a, a.substr(1))) << size;
+    if (size > 0) {
+      EXPECT_FALSE(SameText(a, a.substr(1))) << size;
+    }
   }
 }
 

@@ -190,13 +190,19 @@ TEST(ShortValueTextTest, SinglesReadFromTheirBitsAsWidened) {
     std::size_t length = ShortSingleText(x, text);
     ASSERT_NE(length, 0u) << k;
     ASSERT_EQ(std::string(text, length), GeneralValueText(Widen(x))) << k;
+    length = ShortSingleDigits(x, text);
+    ASSERT_EQ(std::string(text, length), TextFrom(GeneralValueText(Widen(x)), 2)) << k;
   }
   ASSERT_EQ(std::string(text, ShortSingleText(-0.0f, text)), GeneralValueText(-0.0L));
+  ASSERT_EQ(std::string(text, ShortSingleDigits(-0.0f, text)), "0");
   const float kOutside[] = {kLargestShortWhole + 1, -kLargestShortWhole - 1, 16384.0f,
                             0.5f, -2.5f, 9998.5f, 1.0f + 0x1p-23f, 0x1p-126f, 0x1p-149f,
                             -0x1p-149f, 3e38f, std::numeric_limits<float>::infinity(),
                             std::numeric_limits<float>::quiet_NaN()};
-  for (float x : kOutside) EXPECT_EQ(ShortSingleText(x, text), 0u) << x;
+  for (float x : kOutside) {
+    EXPECT_EQ(ShortSingleText(x, text), 0u) << x;
+    EXPECT_EQ(ShortSingleDigits(x, text), 0u) << x;
+  }
 }
 
 TEST(ShortValueTextTest, DeclinesEverythingElse) {

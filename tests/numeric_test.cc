@@ -79,6 +79,7 @@ TEST(RandomSourceTest, FirstDrawGivesNineAndStateAllOnesStaysBelowOne) {
 // product crosses a whole number (for the first 64 of them), at both ends,
 // and at a spread of all other values.
 TEST(RandomSourceTest, AWholeDrawIsItsExpressionInTheWorkingFormat) {
+  TakeFaults();  // what tests before this one left
   const std::int16_t kShapes[][2] = {{2, 8},  {1, 9},  {0, 1},      {-5, 10},
                                      {3, -9}, {0, 7},  {32767, 32767}, {-32768, -32768}};
   for (const auto& shape : kShapes) {
