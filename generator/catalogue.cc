@@ -14,15 +14,19 @@ void CIsAB() { state.C = Narrow(Widen(state.A) * Widen(state.B)); }
 float CoefficientValue(Coefficient coefficient) {
   // Looked up rather than switched on: the coefficients of a line follow no
   // pattern a branch could learn.
-  const float values[] = {0, state.A, state.B, state.C};
-  return values[static_cast<int>(coefficient)];
+  static constexpr float kNoCoefficient = 0;
+  static constexpr const float* kValues[] = {&kNoCoefficient, &state.A, &state.B, &state.C};
+  return *kValues[static_cast<int>(coefficient)];
 }
 
 namespace {
 
+// A negated coefficient is exact in every format: its single is the
+// coefficient's with the sign turned, which is what evaluating and storing
+// the negation gives, with nothing rounded and no fault possible.
 float Argument(Operand operand) {
   float value = CoefficientValue(operand.coefficient);
-  return operand.negated ? Narrow(-Widen(value)) : value;
+  return operand.negated ? -value : value;
 }
 
 constexpr Operand A{Coefficient::kA, false};

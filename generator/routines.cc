@@ -32,6 +32,17 @@ float Root(Sign sign, float a, float b, float c) {
   return Narrow(RoundTo(x, 2));
 }
 
+// The general texts of the two appends, out of line: the texts they make
+// would otherwise give the short paths a frame of their own to set up.
+[[gnu::noinline]] void AppendGeneralNumText(LineText& line, float x) {
+  line.Append(TextFrom(ValueText(Widen(x)), 2));
+}
+
+[[gnu::noinline]] void AppendGeneralPictureText(LineText& line, std::string_view picture,
+                                                float x) {
+  line.Append(PictureText(picture, Widen(x)));
+}
+
 }  // namespace
 
 void AppendNumText(LineText& line, float x) {
@@ -40,7 +51,7 @@ void AppendNumText(LineText& line, float x) {
   if (std::size_t length = ShortSingleDigits(x, line.Room(kShortValueLimit))) {
     line.Grow(length);
   } else {
-    line.Append(TextFrom(ValueText(Widen(x)), 2));
+    AppendGeneralNumText(line, x);
   }
 }
 
@@ -56,7 +67,7 @@ void AppendPictureText(LineText& line, std::string_view picture, float x) {
   if (std::size_t length = ShortPictureText(picture, x, line.Room(kShortPictureLimit))) {
     line.Grow(length);
   } else {
-    line.Append(PictureText(picture, Widen(x)));
+    AppendGeneralPictureText(line, picture, x);
   }
 }
 

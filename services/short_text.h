@@ -45,7 +45,7 @@ inline constexpr std::size_t kLongestShortCopy = 64;
 }
 
 // Copies any number of bytes, the short ones without a call.
-inline void CopyText(char* to, const char* from, std::size_t size) {
+[[gnu::always_inline]] inline void CopyText(char* to, const char* from, std::size_t size) {
   if (size == 0) return;
   if (size <= kLongestShortCopy) {
     CopyShortText(to, from, size);
