@@ -6,11 +6,11 @@
 // meet different states, and their ratio would show the states rather than
 // the commands.
 //
-// A command is run without a shell, its words split at spaces, with its
-// output sent to /dev/null; a command that fails ends the measurement. The
-// times are written as the JSON that hyperfine exports ({"results": [
-// {"command": ..., "times": [seconds, ...]}, ...]}), so that one reader
-// serves both.
+// A command is run without a shell, its words split at spaces (the first
+// looked up in PATH), with its output sent to /dev/null; a command that fails
+// ends the measurement. The times are written as the JSON that hyperfine
+// exports ({"results": [{"command": ..., "times": [seconds, ...]}, ...]}), so
+// that one reader serves both.
 //
 //   quadsheets_interleave ROUNDS WARMUP PREPARE OUTPUT.json COMMAND...
 
@@ -57,7 +57,7 @@ double Run(const std::vector<std::string>& words) {
   timespec start{}, end{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   pid_t pid = 0;
-  int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   int status = 0;
   if (error == 0) {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

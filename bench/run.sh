@@ -3,9 +3,9 @@
 # quotes:
 #   - whole runs, each into an empty directory: quadsheets (a), the floor
 #     program that only writes the same 110 finished files (f) and cp of
-#     those files (c), timed by hyperfine in interleaved rounds, first on the
-#     file system of the build folder and then on tmpfs (/dev/shm); with the
-#     ratios a/f and a/c of the medians;
+#     those files (c), interleaved run by run (bench/interleave.cc), first on
+#     the file system of the build folder and then on tmpfs (/dev/shm); with
+#     the ratios a/f and a/c of the medians;
 #   - the instructions of one run and of the floor's (callgrind);
 #   - the write system calls of a run (strace) and where they go;
 #   - the peak resident memory of a run (/usr/bin/time -v);
@@ -17,43 +17,36 @@
 #   - a run with --pdf against a plain run (bench/pdf.sh);
 #   - runs per second over 1000 seeds one after another (bench/seeds.sh).
 #
-#   bash bench/run.sh            (ROUNDS=10 RUNS=40 by default)
+#   bash bench/run.sh            (ROUNDS=400 RUNS=40 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-rounds=${ROUNDS:-10}
+rounds=${ROUNDS:-400}
 runs=${RUNS:-40}
 
 bash scripts/install-dependencies build bench
 cmake --preset bench >/dev/null && cmake --build --preset bench >/dev/null
 exe=$PWD/build/bench/quadsheets
 floor=$PWD/build/bench/bench/quadsheets_floor
+interleave=$PWD/build/bench/bench/quadsheets_interleave
 
 echo "== load: $(uptime)"
 
-# Times the three commands in `rounds` interleaved rounds, each run into an
-# empty directory under $1, made before its timing starts.
+# Times the three commands in `rounds` rounds, each running every command
+# once, each run into an empty directory under $1, made before its timing
+# starts.
 measure() {
   local base=$1 label=$2
   local work
   work=$(mktemp -d "$base/quadsheets-bench.XXXXXX")
   mkdir "$work/finished"
   "$exe" -C "$work/finished"
-  echo "== whole runs on $label ($(df --output=fstype "$work" | tail -1)): $rounds interleaved rounds of $runs runs each"
-  for round in $(seq "$rounds"); do
-    hyperfine -N --style none --warmup 5 --runs "$runs" \
-      --prepare "sh -c 'rm -rf $work/out && mkdir $work/out'" \
-      --export-json "$work/round$round.json" \
-      "$exe -C $work/out" \
-      "$floor -C $work/out" \
-      "cp -R $work/finished/. $work/out" >/dev/null 2>&1
-  done
-  python3 - "$work" "$rounds" <<'PY'
+  echo "== whole runs on $label ($(df --output=fstype "$work" | tail -1)): $rounds rounds, the three commands in turn"
+  "$interleave" "$rounds" 10 "rm -rf $work/out && mkdir $work/out" "$work/runs.json" \
+    "$exe -C $work/out" "$floor -C $work/out" "cp -R $work/finished/. $work/out"
+  python3 - "$work" <<'PY'
 import json, statistics, sys
-work, rounds = sys.argv[1], int(sys.argv[2])
-times = [[], [], []]
-for r in range(1, rounds + 1):
-    for i, result in enumerate(json.load(open(f"{work}/round{r}.json"))["results"]):
-        times[i] += result["times"]
+work = sys.argv[1]
+times = [result["times"] for result in json.load(open(f"{work}/runs.json"))["results"]]
 run, floor, copy = (statistics.median(t) * 1000 for t in times)
 for name, t in (("a  quadsheets run:      ", times[0]), ("f  floor program:       ", times[1]),
                 ("c  cp of the 110 files: ", times[2])):

@@ -22,23 +22,23 @@ inline constexpr int kSingleExponentBias = 127;
 // Whether x is a whole number of magnitude below 2^31 (zero of either sign
 // included); if so, stores it in *value.
 inline bool WholeNumberOfSingle(float x, std::int32_t* value) {
+  constexpr auto kOneBits = std::bit_cast<std::uint32_t>(1.0f);
+  constexpr auto kTwoTo31Bits = std::bit_cast<std::uint32_t>(0x1p31f);
   auto bits = std::bit_cast<std::uint32_t>(x);
-  std::uint32_t biased = (bits >> kSingleFractionBits) & 0xFFu;
-  std::uint32_t fraction = bits & kSingleFractionField;
+  std::uint32_t magnitude_bits = bits & kSingleMagnitudeField;
   std::uint32_t magnitude = 0;
-  if (biased != 0) {
-    int exponent = static_cast<int>(biased) - kSingleExponentBias;  // of the leading 1
-    if (exponent < 0 || exponent > 30) return false;
-    std::uint32_t significand = fraction | (kSingleFractionField + 1);
-    if (exponent <= kSingleFractionBits) {
-      int below_point = kSingleFractionBits - exponent;
-      if ((significand & ((1u << below_point) - 1)) != 0) return false;
-      magnitude = significand >> below_point;
-    } else {
-      magnitude = significand << (exponent - kSingleFractionBits);
-    }
-  } else if (fraction != 0) {
-    return false;  // a subnormal number
+  if (magnitude_bits >= kOneBits) {
+    // Infinities and NaN lie above 2^31 too.
+    if (magnitude_bits >= kTwoTo31Bits) return false;
+    int exponent = static_cast<int>(magnitude_bits >> kSingleFractionBits) -
+                   kSingleExponentBias;  // of the leading 1: 0 to 30
+    std::uint32_t significand = (magnitude_bits & kSingleFractionField) | (kSingleFractionField + 1);
+    // |x| in fixed point with 32 bits after the point: at most 63 bits.
+    std::uint64_t fixed = std::uint64_t{significand} << (exponent + 32 - kSingleFractionBits);
+    if (static_cast<std::uint32_t>(fixed) != 0) return false;
+    magnitude = static_cast<std::uint32_t>(fixed >> 32);
+  } else if (magnitude_bits != 0) {
+    return false;  // below 1, only zero is whole
   }
   auto whole = static_cast<std::int32_t>(magnitude);
   *value = (bits >> 31) != 0 ? -whole : whole;
