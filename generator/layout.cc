@@ -111,8 +111,12 @@ void RunProblemBlock(const ProblemForm& form, bool last_problem) {
     WriteText(channel, line.View());
     EndLine(channel);
     AnswerBlank();
-    AppendPictureText(first_row, state.KeyFormat, KeyValueOf(form.first_row));
-    AppendPictureText(state.SecondRow, state.KeyFormat, KeyValueOf(form.second_row));
+    // Both roots first, then both fields: the two computations do not wait
+    // for each other, and nothing is written between them.
+    float first = KeyValueOf(form.first_row);
+    float second = KeyValueOf(form.second_row);
+    AppendPictureText(first_row, state.KeyFormat, first);
+    AppendPictureText(state.SecondRow, state.KeyFormat, second);
     if (last_problem) WriteText(channel, CharText(kFormFeed));
   });
   WriteText(kKeyChannel, first_row.View());
