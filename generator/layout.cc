@@ -1,5 +1,6 @@
 #include "generator/layout.h"
 
+#include <cstring>
 #include <string>
 
 #include "generator/routines.h"
@@ -78,12 +79,16 @@ void WriteSheetHeader(std::string_view collection) {
 }
 
 void RunProblemBlock(const ProblemForm& form, bool last_problem) {
-  // Both texts are made once for the block, each in one allocation.
-  std::string exponent_line(static_cast<std::size_t>(form.exponent_spaces) + 1, ' ');
-  exponent_line.back() = '2';
-  std::string label;
-  label.reserve(form.label_start.size() + kLabelSpaces.size() + form.label_tail.size());
-  label.append(form.label_start).append(kLabelSpaces).append(form.label_tail);
+  // Both texts are made once for the block, in fixed buffers.
+  LineText exponent_line;
+  auto spaces = static_cast<std::size_t>(form.exponent_spaces);
+  std::memset(exponent_line.Room(spaces + 1), ' ', spaces);
+  exponent_line.Grow(spaces);
+  exponent_line.Append("2");
+  LineText label;
+  label.Append(form.label_start);
+  label.Append(kLabelSpaces);
+  label.Append(form.label_tail);
   // The problem line of each sheet is made whole, then written in one piece;
   // the key rows are collected sheet by sheet and written after the tenth.
   LineText line;
@@ -91,14 +96,14 @@ void RunProblemBlock(const ProblemForm& form, bool last_problem) {
   state.SecondRow.Clear();
   CountFrom(state.j, 1, 10, [&] {
     std::int16_t channel = SheetChannel();
-    WriteText(channel, exponent_line);
+    WriteText(channel, exponent_line.View());
     EndLine(channel);
     for (SetupStep step : form.setup) {
       if (step == nullptr) break;
       step();
     }
     line.Clear();
-    line.Append(label);
+    line.Append(label.View());
     for (const LineItem& item : form.items) {
       if (item.number != Coefficient::kNone) {
         AppendNumText(line, CoefficientValue(item.number));
