@@ -1,12 +1,15 @@
 // The stream's whole cycle, state by state (2^32 of them, about 20 s): the
 // period, and the longest runs of consecutive states that can keep a draw
 // repeating, which bound the values a draw takes (generator/routines.h).
+// And the two whole draws of the generator against their expression in the
+// working format, on every value of the stream (2^31, about 20 s).
 // Part of the long sweep (QUADSHEETS_SEED_SWEEP).
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include "services/arithmetic.h"
 #include "services/random_source.h"
 
 namespace quadsheets {
@@ -74,6 +77,26 @@ TEST(DrawRunsTest, TheWholeCycleOfTheStream) {
   EXPECT_EQ(nine.runs().single_from, 0x243F2BF2u);
   EXPECT_EQ(nine.runs().pair, 18u);
   EXPECT_EQ(nine.runs().pair_from, 0x2242A0C1u);
+}
+
+TEST(DrawRunsTest, TheWholeDrawsAreTheirExpressionOnEveryValue) {
+  std::uint32_t inverse = 1;
+  for (int i = 0; i < 5; ++i) inverse *= 2u - 134775813u * inverse;  // Newton, mod 2^32
+  const Extended kScale = 0x1p-31L;
+  std::uint64_t differing = 0;
+  for (std::uint64_t k = 0; k < (std::uint64_t{1} << 31); ++k) {
+    Extended value = Extended(static_cast<std::uint32_t>(k)) * kScale;
+    float eight = ToSingle(Extended(2) + FloorOf(Extended(8) * value));
+    float nine = ToSingle(Extended(1) + FloorOf(Extended(9) * value));
+    std::uint32_t before = (static_cast<std::uint32_t>(2 * k) - 1u) * inverse;
+    RandomState = before;
+    bool same = NextRandomWhole(2, 8) == eight;
+    RandomState = before;
+    same = same && NextRandomWhole(1, 9) == nine;
+    if (!same && differing++ < 5) ADD_FAILURE() << "the whole draws differ at value " << k;
+  }
+  EXPECT_EQ(differing, 0u);
+  EXPECT_EQ(TakeFaults(), 0u);
 }
 
 }  // namespace
