@@ -10,10 +10,11 @@
 #   - the write system calls of a run (strace) and where they go;
 #   - the peak resident memory of a run (/usr/bin/time -v);
 #   - the run's own work: the default run on a host that keeps nothing
-#     (bench/compute.cc), against the same program ending before the run;
+#     (bench/compute.cc), against the same program ending before the run,
+#     run by run in turn;
 #   - the Google Benchmark micro-benchmarks of the hot services;
 #   - a run with the software model of the extended format against a run
-#     with the native format;
+#     with the native format, run by run in turn;
 #   - a run with --pdf against a plain run (bench/pdf.sh);
 #   - runs per second over 1000 seeds one after another (bench/seeds.sh).
 #
@@ -63,8 +64,8 @@ measure /dev/shm "tmpfs"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The median time of each command of a hyperfine JSON export, in ms, all on
-# one line.
+# The median time of each command of a quadsheets_interleave export, in ms,
+# all on one line.
 medians() {
   python3 - "$1" <<'PY'
 import json, statistics, sys
@@ -93,8 +94,7 @@ rm -rf "$work/out" && mkdir "$work/out"
 
 echo "== the run's own work from a cold start: the default run on a host that keeps nothing"
 compute=$PWD/build/bench/bench/quadsheets_compute
-hyperfine -N --style none --warmup 10 --runs "$((runs * 10))" --export-json "$work/compute.json" \
-  "$compute" "$compute --idle" >/dev/null 2>&1
+"$interleave" "$((runs * 10))" 10 true "$work/compute.json" "$compute" "$compute --idle"
 read -r run idle <<<"$(medians "$work/compute.json")"
 awk -v run="$run" -v idle="$idle" 'BEGIN {
   printf "run: median %.2f ms; the same program ending before the run: %.2f ms; the run'"'"'s work: %.2f ms\n",
@@ -105,10 +105,8 @@ build/bench/bench/quadsheets_bench --benchmark_min_time=0.2
 
 echo "== the software model of the extended format against the native format"
 cmake --preset soft >/dev/null && cmake --build --preset soft --target quadsheets >/dev/null
-hyperfine -N --style none --warmup 5 --runs "$((runs * 2))" \
-  --prepare "sh -c 'rm -rf $work/out && mkdir $work/out'" \
-  --export-json "$work/model.json" \
-  "$exe -C $work/out" "$PWD/build/soft/quadsheets -C $work/out" >/dev/null 2>&1
+"$interleave" "$((runs * 2))" 5 "rm -rf $work/out && mkdir $work/out" "$work/model.json" \
+  "$exe -C $work/out" "$PWD/build/soft/quadsheets -C $work/out"
 read -r native model <<<"$(medians "$work/model.json")"
 awk -v native="$native" -v model="$model" 'BEGIN {
   printf "native run: median %.2f ms; model run: median %.2f ms; model/native = %.2f\n",
