@@ -42,14 +42,6 @@ void ReportFailureAfterFaults(FailureCode code) {
   ReportFailure(code);
 }
 
-float Narrow(Extended x) {
-  CountServiceCall();
-  NoteArithmetic();
-  float stored = ToSingle(x);
-  if (!std::isfinite(stored)) ReportRaisedFault();
-  return stored;
-}
-
 std::int16_t ToInt16(Extended x) {
   CountServiceCall();
   NoteArithmetic();

@@ -19,6 +19,7 @@
 #ifndef QUADSHEETS_SERVICES_ARITHMETIC_H_
 #define QUADSHEETS_SERVICES_ARITHMETIC_H_
 
+#include <cmath>
 #include <cstdint>
 
 #include "services/extended.h"
@@ -46,7 +47,14 @@ void ReportRaisedFault();
 [[noreturn]] void ReportFailureAfterFaults(FailureCode code);
 
 // x stored as a single-precision value (rounded to nearest, ties to even).
-float Narrow(Extended x);
+// Inline, as Quotient is: every root ends with one.
+inline float Narrow(Extended x) {
+  CountServiceCall();
+  NoteArithmetic();
+  float stored = ToSingle(x);
+  if (!std::isfinite(stored)) ReportRaisedFault();
+  return stored;
+}
 
 // x rounded to nearest with ties to even, as a 16-bit integer. A value
 // outside -32768 to 32767, or not a number, fails with 6.
