@@ -64,5 +64,4 @@ std::int16_t ToInt16(float x) {
   return static_cast<std::int16_t>(whole);
 }
 
-
 }  // namespace quadsheets
