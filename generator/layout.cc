@@ -1,6 +1,5 @@
 #include "generator/layout.h"
 
-#include <cstring>
 #include <string>
 
 #include "generator/routines.h"
@@ -81,9 +80,7 @@ void WriteSheetHeader(std::string_view collection) {
 void RunProblemBlock(const ProblemForm& form, bool last_problem) {
   // Both texts are made once for the block, in fixed buffers.
   LineText exponent_line;
-  auto spaces = static_cast<std::size_t>(form.exponent_spaces);
-  std::memset(exponent_line.Room(spaces + 1), ' ', spaces);
-  exponent_line.Grow(spaces);
+  exponent_line.Append(static_cast<std::size_t>(form.exponent_spaces), ' ');
   exponent_line.Append("2");
   LineText label;
   label.Append(form.label_start);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "services/short_text.h"
@@ -24,6 +25,12 @@ class LineText {
     if (text.size() > kCapacity - size_) std::abort();
     CopyText(data_ + size_, text.data(), text.size());
     size_ += text.size();
+  }
+
+  void Append(std::size_t count, char c) {
+    if (count > kCapacity - size_) std::abort();
+    std::memset(data_ + size_, c, count);
+    size_ += count;
   }
 
   // Room for `size` more characters after the line, for a service to write

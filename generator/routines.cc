@@ -14,10 +14,6 @@ namespace {
 
 constexpr char kAnswerBlank[] = "        ---------";
 
-// 2 + IntPart(8 * draw) or 1 + IntPart(9 * draw), from one value of the
-// stream.
-float Draw(std::int16_t lowest, std::int16_t choices) { return NextRandomWhole(lowest, choices); }
-
 enum class Sign { kMinus, kPlus };
 
 // Both root functions, the sign of the square root aside.
@@ -71,17 +67,19 @@ void AppendPictureText(LineText& line, std::string_view picture, float x) {
   }
 }
 
-void DrawA() { state.A = Draw(2, 8); }
+// 2 + IntPart(8 * draw) and 1 + IntPart(9 * draw), each from one value of the
+// stream.
+void DrawA() { state.A = NextRandomWhole(2, 8); }
 
 void DrawB() {
   do {
-    state.B = Draw(2, 8);
+    state.B = NextRandomWhole(2, 8);
   } while (Widen(state.B) == Widen(state.A));
 }
 
 void DrawC() {
   do {
-    state.C = Draw(1, 9);
+    state.C = NextRandomWhole(1, 9);
   } while (Widen(state.C) == Widen(state.A) || Widen(state.C) == Widen(state.B));
 }
 

@@ -44,7 +44,6 @@
 #include <string_view>
 
 #include "generator/line_text.h"
-#include "services/extended.h"
 
 namespace quadsheets {
 

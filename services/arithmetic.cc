@@ -46,11 +46,7 @@ std::int16_t ToInt16(Extended x) {
   CountServiceCall();
   NoteArithmetic();
   std::int32_t whole = 0;
-  // A whole number (a channel number, a counter) is read from its
-  // representation, without rounding it.
-  bool is_whole =
-      WholeNumberOf(x, &whole) || (IsFinite(x) && WholeNumberOf(NearestWhole(x), &whole));
-  if (!is_whole || whole < -32768 || whole > 32767) {
+  if (!IsFinite(x) || !WholeNumberOf(NearestWhole(x), &whole) || whole < -32768 || whole > 32767) {
     ReportFailureAfterFaults(kArithmeticOverflow);
   }
   return static_cast<std::int16_t>(whole);

@@ -121,7 +121,7 @@ bool HundredthsField(float x, char field[kShortFieldWidth]) {
   if (magnitude_bits >= kHundredBits) return false;
   // |x| = significand * 2^-shift, so |x| * 100 is the whole number
   // significand * 100 (below 2^31) shifted right by `shift` bits, rounded to
-  // nearest with ties to even.
+  // nearest (a tie upwards, which makes no difference, as above).
   std::uint32_t biased = magnitude_bits >> kSingleFractionBits;
   std::uint32_t significand = magnitude_bits & kSingleFractionField;
   if (biased != 0) significand |= kSingleFractionField + 1;

@@ -4,16 +4,12 @@
 
 namespace quadsheets {
 
+std::uint32_t RandomState = kStartingRandomState;
+
 namespace {
 
 constexpr std::uint32_t kMultiplier = 134775813u;  // hexadecimal 08088405
 constexpr double kTwoToMinus31 = 0x1p-31;
-
-}  // namespace
-
-std::uint32_t RandomState = kStartingRandomState;
-
-namespace {
 
 // The 31 bits of the next value of the stream: the value is k * 2^-31.
 std::uint32_t NextValueBits() {

@@ -115,6 +115,11 @@ TEST(LineTextTest, HoldsWhatFitsAndRefusesMore) {
   EXPECT_EQ(line.View(), full + "y");
   EXPECT_DEATH(line.Append("z"), "");
   line.Clear();
+  line.Append(LineText::kCapacity - 2, ' ');
+  line.Append(2, '-');
+  EXPECT_EQ(line.View(), std::string(LineText::kCapacity - 2, ' ') + "--");
+  EXPECT_DEATH(line.Append(1, ' '), "");
+  line.Clear();
   AppendNumText(line, 37);
   line.Append("x");
   AppendNumText(line, -12);  // a coefficient's text has no sign
