@@ -11,7 +11,7 @@
 #include "discarding_host.h"
 #include "generator/driver.h"
 #include "generator/run_options.h"
-#include "services/host_files.h"
+#include "services/host/host_files.h"
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--idle") == 0) return 0;

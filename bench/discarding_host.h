@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "services/host_files.h"
+#include "services/host/host_files.h"
 
 namespace quadsheets {
 

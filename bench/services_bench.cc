@@ -8,11 +8,11 @@
 #include "generator/catalogue.h"
 #include "generator/layout.h"
 #include "generator/state.h"
-#include "services/arithmetic.h"
-#include "services/channels.h"
-#include "services/host_files.h"
-#include "services/number_text.h"
-#include "services/picture.h"
+#include "services/arithmetic/arithmetic.h"
+#include "services/channels/channels.h"
+#include "services/host/host_files.h"
+#include "services/text/number_text.h"
+#include "services/text/picture.h"
 #include "discarding_host.h"
 
 namespace quadsheets {

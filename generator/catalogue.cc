@@ -2,7 +2,7 @@
 
 #include "generator/routines.h"
 #include "generator/state.h"
-#include "services/arithmetic.h"
+#include "services/arithmetic/arithmetic.h"
 
 namespace quadsheets {
 

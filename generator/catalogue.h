@@ -17,7 +17,7 @@
 #include <array>
 #include <string_view>
 
-#include "services/extended.h"
+#include "services/arithmetic/extended.h"
 
 namespace quadsheets {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/quoting.h"
+#include "services/host/quoting.h"
 
 namespace quadsheets {
 

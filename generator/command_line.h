@@ -20,7 +20,7 @@
 // Anything else is a usage error, and so is a seed that is not such a
 // number (a sign, hexadecimal, anything but decimal digits, an empty value,
 // a number above 4294967295) or a repeated --seed with a different value.
-// A message that echoes an argument quotes it (services/quoting.h).
+// A message that echoes an argument quotes it (services/host/quoting.h).
 
 #ifndef QUADSHEETS_GENERATOR_COMMAND_LINE_H_
 #define QUADSHEETS_GENERATOR_COMMAND_LINE_H_

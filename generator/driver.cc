@@ -7,10 +7,10 @@
 #include "generator/routines.h"
 #include "generator/set_pdf.h"
 #include "generator/state.h"
-#include "services/arithmetic.h"
-#include "services/channels.h"
-#include "services/random_source.h"
-#include "services/start.h"
+#include "services/arithmetic/arithmetic.h"
+#include "services/channels/channels.h"
+#include "services/arithmetic/random_source.h"
+#include "services/channels/start.h"
 
 namespace quadsheets {
 

@@ -4,10 +4,10 @@
 
 #include "generator/routines.h"
 #include "generator/state.h"
-#include "services/arithmetic.h"
-#include "services/channels.h"
-#include "services/number_text.h"
-#include "services/picture.h"
+#include "services/arithmetic/arithmetic.h"
+#include "services/channels/channels.h"
+#include "services/text/number_text.h"
+#include "services/text/picture.h"
 
 namespace quadsheets {
 

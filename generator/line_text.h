@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "services/short_text.h"
+#include "services/channels/short_text.h"
 
 namespace quadsheets {
 

@@ -12,8 +12,8 @@
 #include "generator/command_line.h"
 #include "generator/driver.h"
 #include "generator/set_pdf.h"
-#include "services/failure.h"
-#include "services/quoting.h"
+#include "services/host/failure.h"
+#include "services/host/quoting.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 // Every draw ends, from every starting state of the stream. DrawB repeats
 // while the top three bits of the state give the one value A; DrawC while
 // its value is one of at most two (A and B). The stream runs through all
-// 2^32 states in one cycle (services/random_source.h), so a repetition can
+// 2^32 states in one cycle (services/arithmetic/random_source.h), so a repetition can
 // only last as long as the longest run of consecutive states whose values
 // stay within the excluded set. Counted once over the whole cycle (the
 // draw_runs_test of the sweep, QUADSHEETS_SEED_SWEEP): at most 11 states in

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "services/pdf_pages.h"
-#include "services/random_source.h"
+#include "services/pdf/pdf_pages.h"
+#include "services/arithmetic/random_source.h"
 
 namespace quadsheets {
 

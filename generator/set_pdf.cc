@@ -4,10 +4,10 @@
 
 #include "generator/layout.h"
 #include "generator/state.h"
-#include "services/channels.h"
-#include "services/paper.h"
-#include "services/pdf_queue.h"
-#include "services/quoting.h"
+#include "services/channels/channels.h"
+#include "services/pdf/paper.h"
+#include "services/pdf/pdf_queue.h"
+#include "services/host/quoting.h"
 
 namespace quadsheets {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "generator/line_text.h"
-#include "services/arithmetic.h"
-#include "services/extended.h"
+#include "services/arithmetic/arithmetic.h"
+#include "services/arithmetic/extended.h"
 
 namespace quadsheets {
 

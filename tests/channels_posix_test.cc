@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "services/channels.h"
-#include "services/host_files.h"
+#include "services/channels/channels.h"
+#include "services/host/host_files.h"
 #include "tests/support.h"
 
 namespace quadsheets {

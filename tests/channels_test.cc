@@ -12,13 +12,13 @@
 #include <map>
 #include <thread>
 
-#include "services/channels.h"
-#include "services/failure.h"
-#include "services/host_errors.h"
-#include "services/host_files.h"
-#include "services/number_text.h"
-#include "services/picture.h"
-#include "services/short_text.h"
+#include "services/channels/channels.h"
+#include "services/host/failure.h"
+#include "services/host/host_errors.h"
+#include "services/host/host_files.h"
+#include "services/text/number_text.h"
+#include "services/text/picture.h"
+#include "services/channels/short_text.h"
 #include "tests/support.h"
 
 namespace quadsheets {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "services/failure.h"
+#include "services/host/failure.h"
 #include "tests/command_line_fixture.h"
 #include "tests/support.h"
 

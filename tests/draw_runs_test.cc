@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "services/arithmetic.h"
-#include "services/random_source.h"
+#include "services/arithmetic/arithmetic.h"
+#include "services/arithmetic/random_source.h"
 
 namespace quadsheets {
 namespace {

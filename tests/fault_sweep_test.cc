@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "services/host_files.h"
-#include "services/random_source.h"
+#include "services/host/host_files.h"
+#include "services/arithmetic/random_source.h"
 #include "tests/host_doubles.h"
 #include "tests/support.h"
 

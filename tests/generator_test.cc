@@ -17,10 +17,10 @@
 #include "generator/layout.h"
 #include "generator/routines.h"
 #include "generator/state.h"
-#include "services/channels.h"
-#include "services/number_text.h"
-#include "services/random_source.h"
-#include "services/start.h"
+#include "services/channels/channels.h"
+#include "services/text/number_text.h"
+#include "services/arithmetic/random_source.h"
+#include "services/channels/start.h"
 #include "tests/support.h"
 
 namespace quadsheets {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "generator/driver.h"
-#include "services/random_source.h"
+#include "services/arithmetic/random_source.h"
 #include "tests/support.h"
 
 namespace quadsheets_test {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "generator/run_options.h"
-#include "services/host_files.h"
+#include "services/host/host_files.h"
 #include "tests/support.h"
 
 namespace quadsheets_test {

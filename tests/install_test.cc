@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "services/failure.h"
+#include "services/host/failure.h"
 #include "tests/support.h"
 
 namespace quadsheets_test {

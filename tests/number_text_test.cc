@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "services/arithmetic.h"
-#include "services/decimal_digits.h"
-#include "services/number_text.h"
-#include "services/picture.h"
+#include "services/arithmetic/arithmetic.h"
+#include "services/text/decimal_digits.h"
+#include "services/text/number_text.h"
+#include "services/text/picture.h"
 #include "tests/support.h"
 
 namespace quadsheets {

@@ -15,14 +15,14 @@
 
 #include <unistd.h>
 
-#include "services/arithmetic.h"
-#include "services/channels.h"
-#include "services/decimal_digits.h"
-#include "services/number_text.h"
-#include "services/numeric_functions.h"
-#include "services/picture.h"
-#include "services/random_source.h"
-#include "services/single_bits.h"
+#include "services/arithmetic/arithmetic.h"
+#include "services/channels/channels.h"
+#include "services/text/decimal_digits.h"
+#include "services/text/number_text.h"
+#include "services/arithmetic/numeric_functions.h"
+#include "services/text/picture.h"
+#include "services/arithmetic/random_source.h"
+#include "services/arithmetic/single_bits.h"
 #include "tests/support.h"
 
 namespace quadsheets {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "generator/set_pdf.h"
-#include "services/host_files.h"
-#include "services/pdf_pages.h"
-#include "services/pdf_queue.h"
+#include "services/host/host_files.h"
+#include "services/pdf/pdf_pages.h"
+#include "services/pdf/pdf_queue.h"
 #include "tests/host_doubles.h"
 #include "tests/support.h"
 

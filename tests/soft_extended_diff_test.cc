@@ -17,7 +17,7 @@
 #include <random>
 #include <string>
 
-#include "services/extended.h"
+#include "services/arithmetic/extended.h"
 
 #if !defined(__x86_64__)
 #error "the differential test compares the model with the native x87 format"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "services/extended.h"
+#include "services/arithmetic/extended.h"
 
 namespace quadsheets_test {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/arithmetic.h"
+#include "services/arithmetic/arithmetic.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

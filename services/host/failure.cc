@@ -1,0 +1,137 @@
+#include "services/host/failure.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "services/channels/channels.h"
+#include "services/host/quoting.h"
+
+namespace quadsheets {
+
+namespace {
+
+struct CodeCause {
+  FailureCode code;
+  const char* cause;
+};
+
+constexpr CodeCause kCauses[] = {
+    {kInvalidArgument, "invalid argument to a service"},
+    {kArithmeticOverflow, "arithmetic overflow"},
+    {kHostOutOfMemory, "the system has no memory left"},
+    {kDivisionByZero, "division by zero"},
+    {kNoRoomForText, "no memory left for a text or a channel"},
+    {kMalformedRequest, "the system rejected a request as malformed"},
+    {kChannelNotOpen, "the channel is not open"},
+    {kChannelAlreadyOpen, "the channel is already open"},
+    {kDeviceFailure, "the device failed"},
+    {kShortWrite, "the disk is full"},
+    {kBadFileName, "bad file name"},
+    {kTooManyOpenFiles, "too many open files"},
+    {kNoSuchUnit, "no such device"},
+    {kWriteProtected, "the file system is read-only or the file is locked"},
+    {kDriveNotReady, "the drive is not ready"},
+    {kMediumError, "input/output error on the medium"},
+    {kAccessDenied, "access refused"},
+    {kPathNotFound, "a directory of the path does not exist"},
+};
+
+std::uint64_t service_calls = 0;
+bool reporting = false;
+bool verbose_report = false;
+
+// The host failure noted last. The name is copied into place: the report
+// must work when memory is out, and the channel that held it may be gone.
+struct HostFailure {
+  const char* action = nullptr;  // nullptr: none noted
+  char file[256] = {};
+  std::size_t file_size = 0;
+  int host_error = 0;
+} host_failure;
+
+char* Append(char* out, const char* text) {
+  while (*text != '\0') *out++ = *text++;
+  return out;
+}
+
+// Appends the decimal digits of `value` at `out`; returns the end.
+char* AppendDecimal(char* out, std::uint64_t value) {
+  char reversed[20];
+  int count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) *out++ = reversed[--count];
+  return out;
+}
+
+// The verbose line, "quadsheets: " and what failed.
+char* AppendVerboseLine(char* out, FailureCode code) {
+  out = Append(out, "quadsheets: ");
+  if (host_failure.action != nullptr) {
+    out = Append(Append(Append(out, "cannot "), host_failure.action), " ");
+    out = QuoteInto(std::string_view(host_failure.file, host_failure.file_size), out);
+    out = Append(out, ": ");
+    out = Append(out, host_failure.host_error != 0
+                          ? std::strerror(host_failure.host_error)
+                          : "the file system took fewer bytes than it was given");
+  } else {
+    const char* cause = FailureCause(code);
+    out = Append(out, cause != nullptr ? cause : "failure");
+  }
+  *out++ = '\n';
+  return out;
+}
+
+}  // namespace
+
+const char* FailureCause(FailureCode code) {
+  for (const CodeCause& entry : kCauses) {
+    if (entry.code == code) return entry.cause;
+  }
+  return nullptr;
+}
+
+void SetVerboseReport(bool verbose) { verbose_report = verbose; }
+
+void NoteHostFailure(const char* action, std::string_view file, int host_error) {
+  if (reporting) return;
+  host_failure.action = action;
+  host_failure.file_size = std::min(file.size(), sizeof host_failure.file);
+  std::memcpy(host_failure.file, file.data(), host_failure.file_size);
+  host_failure.host_error = host_error;
+}
+
+void CountServiceCall() { ++service_calls; }
+
+std::uint64_t ServiceCallCount() { return service_calls; }
+
+void ReportFailure(FailureCode code) {
+  // A failure while the report itself runs must not report twice.
+  if (reporting) std::_Exit(1);
+  reporting = true;
+
+  // The files come first: whatever happens to the report, nothing written
+  // before the failure is lost.
+  CloseChannelsAfterFailure();
+
+  // The report is built without allocating: it must work when memory is out.
+  char text[128 + QuotedSizeLimit(sizeof host_failure.file) + 256];
+  char* end = AppendDecimal(Append(text, "Error "), code);
+  if (service_calls != 0) end = AppendDecimal(Append(end, " at pgm-ctr: "), service_calls);
+  *end++ = '\n';
+  if (verbose_report) end = AppendVerboseLine(end, code);
+  // (The start of the services ignores SIGPIPE: a standard error whose
+  // reader has gone fails this write, it does not end the process.)
+  for (const char* from = text; from < end;) {
+    ssize_t written = ::write(STDERR_FILENO, from, static_cast<size_t>(end - from));
+    if (written <= 0) break;
+    from += written;
+  }
+  std::exit(1);
+}
+
+}  // namespace quadsheets

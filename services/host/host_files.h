@@ -1,0 +1,58 @@
+// The seam between the output services and the host's file system: the file
+// operations the channels and the PDF writer need, behind one small
+// interface, so that a test can put a host in their place that fails any
+// chosen operation.
+//
+// Every operation returns 0 on success or the host's error number (an errno
+// value) on failure. The real host is the process's file system, with names
+// relative to the current directory.
+
+#ifndef QUADSHEETS_SERVICES_HOST_HOST_FILES_H_
+#define QUADSHEETS_SERVICES_HOST_HOST_FILES_H_
+
+#include <cstddef>
+#include <string>
+
+namespace quadsheets {
+
+class HostFiles {
+ public:
+  virtual ~HostFiles() = default;
+
+  // Opens the file `name` for writing, creating it as a plain file when it
+  // does not exist and emptying it when it does; stores its handle. A file
+  // whose open would wait (a FIFO with no reader) is refused at once.
+  virtual int Open(const char* name, int* handle) = 0;
+
+  // Writes up to `size` bytes at the end of the file; stores how many the
+  // host accepted (fewer than `size` means the file system is full). On an
+  // error the bytes before it may have been written.
+  virtual int Write(int handle, const char* data, std::size_t size, std::size_t* written) = 0;
+
+  // Releases the handle, also when it reports an error.
+  virtual int Close(int handle) = 0;
+
+  // Creates a new, empty plain file for writing whose name starts with
+  // `prefix` and is used by no other file; stores its handle and its name.
+  // Never opens or replaces an existing file.
+  virtual int CreateTemporary(const char* prefix, int* handle, std::string* name) = 0;
+
+  // Gives the file `from` the name `to` in one step, replacing a plain file
+  // of that name.
+  virtual int Rename(const char* from, const char* to) = 0;
+
+  // Removes the file `name`.
+  virtual int Remove(const char* name) = 0;
+};
+
+// The host in use: the real file system unless a test has put another in
+// its place.
+HostFiles& CurrentHostFiles();
+
+// Puts `host` in place of the real file system; nullptr restores the real
+// one. REQUIRES: no channel is open.
+void UseHostFiles(HostFiles* host);
+
+}  // namespace quadsheets
+
+#endif  // QUADSHEETS_SERVICES_HOST_HOST_FILES_H_

@@ -1,0 +1,146 @@
+#include "services/pdf/pdf_queue.h"
+
+#include <pthread.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "services/host/failure.h"
+
+namespace quadsheets {
+
+namespace {
+
+// Making a set's PDF takes longer than the run takes to write the set's
+// files (some 0.45 ms against 0.36): one worker falls behind, two keep up.
+constexpr int kWorkers = 2;
+
+struct Job {
+  PdfRequest request;
+  PdfBytes bytes;
+  FailureCode code = 0;
+  bool made = false;  // guarded by Queue::mutex
+};
+
+struct Queue {
+  std::mutex mutex;
+  std::condition_variable queued;  // a job or the close, for the workers
+  std::condition_variable made;    // a job made, for the placing thread
+  // Each job on the heap, so that one a worker makes stays where it is
+  // while later ones are added.
+  std::vector<std::unique_ptr<Job>> jobs;
+  std::size_t next_to_make = 0;  // the first job no worker has taken
+  bool closed = false;           // no more jobs will come
+  bool workers_tried = false;    // since the last PlaceQueuedPdfs
+  pthread_t workers[kWorkers];  // the placing thread's alone
+  int workers_started = 0;
+};
+
+// The queue is never destroyed: a process that ends while a worker runs
+// must not free a job under it, nor destroy a condition it waits on (which
+// would wait for the worker, forever).
+Queue& TheQueue() {
+  static Queue* const queue = new Queue;
+  return *queue;
+}
+
+void Make(Job& job) {
+  job.code = MakePdf(job.request.title, job.request.producer, &job.request.pages,
+                     job.request.layout, &job.bytes);
+}
+
+// A worker: makes the queued jobs in order until the queue is closed and
+// none is left.
+void* Work(void* /*unused*/) {
+  Queue& queue = TheQueue();
+  std::unique_lock<std::mutex> lock(queue.mutex);
+  for (;;) {
+    queue.queued.wait(lock, [&queue] {
+      return queue.next_to_make < queue.jobs.size() || queue.closed;
+    });
+    if (queue.next_to_make == queue.jobs.size()) return nullptr;
+    Job& job = *queue.jobs[queue.next_to_make++];
+    lock.unlock();
+    Make(job);
+    lock.lock();
+    job.made = true;
+    // Only the placing thread waits for a job to be made.
+    queue.made.notify_one();
+  }
+}
+
+bool use_workers = true;
+
+// Starts the workers, as many as the host has threads for.
+void StartWorkers(Queue& queue) {
+  while (use_workers && queue.workers_started < kWorkers &&
+         pthread_create(&queue.workers[queue.workers_started], nullptr, Work, nullptr) == 0) {
+    ++queue.workers_started;
+  }
+}
+
+}  // namespace
+
+void QueuePdf(PdfRequest request) {
+  CountServiceCall();
+  Queue& queue = TheQueue();
+  if (!queue.workers_tried) {
+    queue.workers_tried = true;
+    StartWorkers(queue);
+  }
+  auto job = std::make_unique<Job>();
+  job->request = std::move(request);
+  Job& added = *job;
+  bool make_here;
+  {
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    queue.jobs.push_back(std::move(job));
+    // Without a worker the job is made here and now, as a worker would.
+    make_here = queue.workers_started == 0;
+    if (make_here) queue.next_to_make = queue.jobs.size();
+  }
+  if (!make_here) {
+    queue.queued.notify_one();
+    return;
+  }
+  Make(added);
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  added.made = true;
+}
+
+void PlaceQueuedPdfs() {
+  Queue& queue = TheQueue();
+  {
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    queue.closed = true;
+  }
+  queue.queued.notify_all();
+  for (std::size_t i = 0;; ++i) {
+    Job* job = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(queue.mutex);
+      if (i == queue.jobs.size()) break;
+      job = queue.jobs[i].get();
+      queue.made.wait(lock, [job] { return job->made; });
+    }
+    CountServiceCall();
+    FailureCode code = job->code;
+    if (code == 0) code = PlacePdf(job->request.name, job->bytes);
+    if (code != 0) ReportFailure(code);
+  }
+  // Every job is made, so the workers end.
+  for (int i = 0; i < queue.workers_started; ++i) pthread_join(queue.workers[i], nullptr);
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  queue.jobs.clear();
+  queue.next_to_make = 0;
+  queue.closed = false;
+  queue.workers_tried = false;
+  queue.workers_started = 0;
+}
+
+void UsePdfWorkers(bool use) { use_workers = use; }
+
+}  // namespace quadsheets

@@ -1,0 +1,57 @@
+// PDF files made in the background and placed in the order they were asked
+// for.
+//
+// QueuePdf hands a file's pages to one of two worker threads, which makes
+// the file in memory (MakePdf) while the caller goes on with its own work.
+// Later, PlaceQueuedPdfs places every queued file (PlacePdf) on the calling
+// thread, in the order queued, waiting for each one's making as needed. So
+// every host operation happens on the calling thread in a fixed order, and
+// a failure ends the run at the same service call on every run: the first
+// file, in queue order, that could not be made or placed is reported
+// through ReportFailure with its code, after the files before it have been
+// placed.
+//
+// A worker touches no file, channel, service count or report, and never
+// ends the process. The process may end at any moment while one works (a
+// failure report of the caller's, say): what the workers use is never
+// destroyed, so an ending process neither waits for a worker nor frees what
+// one still reads. Where no thread can be started, each file is made on the
+// calling thread when it is queued.
+
+#ifndef QUADSHEETS_SERVICES_PDF_PDF_QUEUE_H_
+#define QUADSHEETS_SERVICES_PDF_PDF_QUEUE_H_
+
+#include <string>
+#include <vector>
+
+#include "services/pdf/pdf_pages.h"
+
+namespace quadsheets {
+
+// One file to make: its final name and what MakePdf makes it from.
+struct PdfRequest {
+  std::string name;
+  std::string title;
+  std::string producer;
+  std::vector<std::string> pages;
+  PdfLayout layout;
+};
+
+// Counts one service call and queues the file; returns without waiting for
+// it to be made. REQUIRES: LoadPdfLibrary() returned "", and `request`'s
+// texts fit its layout.
+void QueuePdf(PdfRequest request);
+
+// Places every file queued since the last call, each after counting one
+// service call, and waits for the workers to end. Ends the run through
+// ReportFailure at the first file that could not be made or placed.
+void PlaceQueuedPdfs();
+
+// For tests: false makes each file when it is queued, on the calling
+// thread, as where no thread can be started; true (the default) restores
+// the workers. REQUIRES: no file is queued.
+void UsePdfWorkers(bool use);
+
+}  // namespace quadsheets
+
+#endif  // QUADSHEETS_SERVICES_PDF_PDF_QUEUE_H_
