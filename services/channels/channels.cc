@@ -141,6 +141,7 @@ const ChannelList& OpenChannels() { return channels; }
 
 void OpenOutput(std::string_view name, std::int16_t channel, std::int16_t /*record_length*/) {
   CountServiceCall();
+  SetClosingStep(CloseChannelsAfterFailure);
   CheckArithmetic();
   char file_name[kLongestName + 1];
   std::size_t length = std::min(name.size(), kLongestName);

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "services/channels/channels.h"
 #include "services/host/quoting.h"
 
 namespace quadsheets {
@@ -41,6 +40,7 @@ constexpr CodeCause kCauses[] = {
 std::uint64_t service_calls = 0;
 bool reporting = false;
 bool verbose_report = false;
+void (*closing_step)() = nullptr;
 
 // The host failure noted last. The name is copied into place: the report
 // must work when memory is out, and the channel that held it may be gone.
@@ -109,6 +109,8 @@ void CountServiceCall() { ++service_calls; }
 
 std::uint64_t ServiceCallCount() { return service_calls; }
 
+void SetClosingStep(void (*close_outputs)()) { closing_step = close_outputs; }
+
 void ReportFailure(FailureCode code) {
   // A failure while the report itself runs must not report twice.
   if (reporting) std::_Exit(1);
@@ -116,7 +118,7 @@ void ReportFailure(FailureCode code) {
 
   // The files come first: whatever happens to the report, nothing written
   // before the failure is lost.
-  CloseChannelsAfterFailure();
+  if (closing_step != nullptr) closing_step();
 
   // The report is built without allocating: it must work when memory is out.
   char text[128 + QuotedSizeLimit(sizeof host_failure.file) + 256];

@@ -67,6 +67,11 @@ void CountServiceCall();
 // The count of service calls so far.
 std::uint64_t ServiceCallCount();
 
+// The step that closes the run's open outputs before a report is written:
+// the report stands below the outputs and knows them only through this. The
+// channels register theirs when they open a channel; none, nothing to close.
+void SetClosingStep(void (*close_outputs)());
+
 // Writes the report, closes every channel and ends the process with status 1.
 [[noreturn]] void ReportFailure(FailureCode code);
 
