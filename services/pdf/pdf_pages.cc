@@ -1,7 +1,9 @@
 #include "services/pdf/pdf_pages.h"
 
-#include <dlfcn.h>
 #include <hpdf.h>
+#if !QUADSHEETS_HPDF_LINKED
+#include <dlfcn.h>
+#endif
 
 #include <atomic>
 #include <cmath>
@@ -25,27 +27,39 @@ constexpr char kFontName[] = "Courier";
 // libharu takes its memory in blocks of this size, not one allocation an object.
 constexpr HPDF_UINT kMemoryPoolBlock = 64 * 1024;
 
-// The libharu calls, looked up by name in the library.
+// Every libharu call the PDFs make, once: X(slot, function). The table
+// below has a slot for each, filled by the linker where libharu is linked
+// in, else by name from the library when it is loaded.
+#define QUADSHEETS_HPDF_CALLS(X)                    \
+  X(NewEx, HPDF_NewEx)                              \
+  X(Free, HPDF_Free)                                \
+  X(SetInfoAttr, HPDF_SetInfoAttr)                  \
+  X(GetFont, HPDF_GetFont)                          \
+  X(AddPage, HPDF_AddPage)                          \
+  X(SetWidth, HPDF_Page_SetWidth)                   \
+  X(SetHeight, HPDF_Page_SetHeight)                 \
+  X(BeginText, HPDF_Page_BeginText)                 \
+  X(SetFontAndSize, HPDF_Page_SetFontAndSize)       \
+  X(SetTextLeading, HPDF_Page_SetTextLeading)       \
+  X(MoveTextPos, HPDF_Page_MoveTextPos)             \
+  X(ShowText, HPDF_Page_ShowText)                   \
+  X(ShowTextNextLine, HPDF_Page_ShowTextNextLine)   \
+  X(EndText, HPDF_Page_EndText)                     \
+  X(SaveToStream, HPDF_SaveToStream)                \
+  X(GetStreamSize, HPDF_GetStreamSize)              \
+  X(ReadFromStream, HPDF_ReadFromStream)
+
 struct Library {
-  decltype(&HPDF_NewEx) NewEx;
-  decltype(&HPDF_Free) Free;
-  decltype(&HPDF_SetInfoAttr) SetInfoAttr;
-  decltype(&HPDF_GetFont) GetFont;
-  decltype(&HPDF_AddPage) AddPage;
-  decltype(&HPDF_Page_SetWidth) SetWidth;
-  decltype(&HPDF_Page_SetHeight) SetHeight;
-  decltype(&HPDF_Page_BeginText) BeginText;
-  decltype(&HPDF_Page_SetFontAndSize) SetFontAndSize;
-  decltype(&HPDF_Page_SetTextLeading) SetTextLeading;
-  decltype(&HPDF_Page_MoveTextPos) MoveTextPos;
-  decltype(&HPDF_Page_ShowText) ShowText;
-  decltype(&HPDF_Page_ShowTextNextLine) ShowTextNextLine;
-  decltype(&HPDF_Page_EndText) EndText;
-  decltype(&HPDF_SaveToStream) SaveToStream;
-  decltype(&HPDF_GetStreamSize) GetStreamSize;
-  decltype(&HPDF_ReadFromStream) ReadFromStream;
+#define QUADSHEETS_HPDF_SLOT(slot, function) decltype(&function) slot;
+  QUADSHEETS_HPDF_CALLS(QUADSHEETS_HPDF_SLOT)
+#undef QUADSHEETS_HPDF_SLOT
 };
 
+#if QUADSHEETS_HPDF_LINKED
+#define QUADSHEETS_HPDF_LINKED_SLOT(slot, function) &function,
+constexpr Library library = {QUADSHEETS_HPDF_CALLS(QUADSHEETS_HPDF_LINKED_SLOT)};
+#undef QUADSHEETS_HPDF_LINKED_SLOT
+#else
 Library library;
 bool library_loaded = false;
 
@@ -60,6 +74,7 @@ template <typename Function>
 Symbol Entry(const char* name, Function& slot) {
   return {name, reinterpret_cast<void**>(&slot)};
 }
+#endif
 
 std::atomic<int> fail_allocations_from{0};
 // The allocations of the file being made on this thread, so that each file
@@ -199,29 +214,16 @@ double FittingFontSize(double width, double height, int columns, int lines) {
   return tenths > 0 ? tenths / 10 : 0;
 }
 
+#if QUADSHEETS_HPDF_LINKED
+std::string LoadPdfLibrary() { return ""; }
+#else
 std::string LoadPdfLibrary() {
   if (library_loaded) return "";
   void* handle = dlopen(QUADSHEETS_HPDF_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) return std::string("cannot load libharu: ") + dlerror();
-  const Symbol kSymbols[] = {
-      Entry("HPDF_NewEx", library.NewEx),
-      Entry("HPDF_Free", library.Free),
-      Entry("HPDF_SetInfoAttr", library.SetInfoAttr),
-      Entry("HPDF_GetFont", library.GetFont),
-      Entry("HPDF_AddPage", library.AddPage),
-      Entry("HPDF_Page_SetWidth", library.SetWidth),
-      Entry("HPDF_Page_SetHeight", library.SetHeight),
-      Entry("HPDF_Page_BeginText", library.BeginText),
-      Entry("HPDF_Page_SetFontAndSize", library.SetFontAndSize),
-      Entry("HPDF_Page_SetTextLeading", library.SetTextLeading),
-      Entry("HPDF_Page_MoveTextPos", library.MoveTextPos),
-      Entry("HPDF_Page_ShowText", library.ShowText),
-      Entry("HPDF_Page_ShowTextNextLine", library.ShowTextNextLine),
-      Entry("HPDF_Page_EndText", library.EndText),
-      Entry("HPDF_SaveToStream", library.SaveToStream),
-      Entry("HPDF_GetStreamSize", library.GetStreamSize),
-      Entry("HPDF_ReadFromStream", library.ReadFromStream),
-  };
+#define QUADSHEETS_HPDF_SYMBOL(slot, function) Entry(#function, library.slot),
+  const Symbol kSymbols[] = {QUADSHEETS_HPDF_CALLS(QUADSHEETS_HPDF_SYMBOL)};
+#undef QUADSHEETS_HPDF_SYMBOL
   for (const Symbol& symbol : kSymbols) {
     *symbol.slot = dlsym(handle, symbol.name);
     if (*symbol.slot == nullptr) {
@@ -231,6 +233,7 @@ std::string LoadPdfLibrary() {
   library_loaded = true;
   return "";
 }
+#endif
 
 void FailPdfAllocationsFrom(int n) { fail_allocations_from.store(n, std::memory_order_relaxed); }
 

@@ -9,7 +9,8 @@
 // run and in every build.
 //
 // libharu is loaded when the first PDF is asked for, so a run without PDFs
-// needs neither the library nor its start-up work.
+// needs neither the library nor its start-up work; where a program cannot
+// load it (a static Windows program), it is linked in instead.
 //
 // A file is made whole in memory (MakePdf), then placed (PlacePdf): written
 // through the host seam under a temporary name in its own directory and
@@ -58,7 +59,8 @@ struct PdfBytes {
 // inside margins of half an inch; 0 when none does.
 double FittingFontSize(double width, double height, int columns, int lines);
 
-// Loads libharu. Returns "" or one line saying why it cannot be used.
+// Loads libharu (nothing to do where it is linked in). Returns "" or one
+// line saying why it cannot be used.
 std::string LoadPdfLibrary();
 
 // Makes in `bytes` the PDF of one page for each text of `pages`, in order.
