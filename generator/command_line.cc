@@ -37,7 +37,7 @@ std::optional<std::uint32_t> SeedFrom(std::string_view text) {
   "      --pdf                also write ROOTWK0.PDF to ROOTWK9.PDF, each a set's\n" \
   "                           ten sheets and its key, one page each\n"             \
   "      --paper=NAME         the PDFs' paper, such as a4 or letter (default: the\n" \
-  "                           machine's paper, from PAPERSIZE or /etc/papersize)\n"
+  "                           machine's paper, from " QUADSHEETS_PAPER_SOURCES ")\n"
 #define QUADSHEETS_PDF_NOTE ""
 #else
 #define QUADSHEETS_PDF_SYNOPSIS ""

@@ -2,17 +2,17 @@
 // with --pdf, each set's PDF) into the current directory, or into the
 // directory given with -C.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "generator/command_line.h"
 #include "generator/driver.h"
 #include "generator/set_pdf.h"
 #include "services/host/failure.h"
+#include "services/host/host_paths.h"
 #include "services/host/quoting.h"
 
 namespace {
@@ -30,7 +30,13 @@ int Show(const char* text) {
 
 int main(int argc, char** argv) {
   using quadsheets::CommandLine;
-  CommandLine line = quadsheets::ParseCommandLine(argc, argv);
+  // Every argument in UTF-8, also where the host's own form is another.
+  std::vector<std::string> arguments = quadsheets::ProgramArguments(argc, argv);
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+  pointers.push_back(nullptr);
+  CommandLine line =
+      quadsheets::ParseCommandLine(static_cast<int>(arguments.size()), pointers.data());
   switch (line.action) {
     case CommandLine::Action::kUsageError:
       std::fprintf(stderr, "%s\n", line.error.c_str());
@@ -53,14 +59,8 @@ int main(int argc, char** argv) {
   // The run works in DIR itself, so the files' names are upper-cased but
   // DIR's path never is.
   for (const std::string& directory : line.directories) {
-    if (chdir(directory.c_str()) != 0) {
-      int error = errno;
-      // Windows refuses a plain file as the directory with EINVAL; it is
-      // reported as what it is.
-      struct stat info;
-      if (error == EINVAL && stat(directory.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
-        error = ENOTDIR;
-      }
+    int error = quadsheets::EnterDirectory(directory);
+    if (error != 0) {
       std::fprintf(stderr, "quadsheets: cannot write into %s: %s\n",
                    quadsheets::Quote(directory).c_str(), std::strerror(error));
       return 2;

@@ -51,15 +51,21 @@ TEST_P(CommandLineTest, AnyOtherArgumentIsAUsageError) {
 #if defined(_WIN32)
 // Windows allows no control character in a file name.
 const char kNoSuchDirectory[] = "Invalid argument";
+// A Windows command line is Unicode text: a byte that is no UTF-8 cannot be
+// given, and comes as the replacement character U+FFFD.
+const char kLoneByteEchoed[] = "\\357\\277\\275";
 #else
 const char kNoSuchDirectory[] = "No such file or directory";
+const char kLoneByteEchoed[] = "\\233";
 #endif
 
 // An argument echoed in a message can send no control byte to a terminal.
 TEST_P(CommandLineTest, MessagesQuoteWhatTheyEcho) {
   const std::pair<std::vector<std::string>, std::string> kCases[] = {
       {{"--\033[2J\a"}, "unrecognized argument '--\\033[2J\\a'"},
-      {{"it's\n\x9b\\"}, "unrecognized argument 'it\\'s\\n\\233\\\\'"},
+      {{"it's\n\x9b\\"}, std::string("unrecognized argument 'it\\'s\\n") + kLoneByteEchoed + "\\\\'"},
+      // U+009B, the control sequence introducer, in UTF-8.
+      {{"-C", "\xc2\x9b["}, std::string("cannot write into '\\302\\233['")},
       {{"--", "\r\x7f"}, "extra operand '\\r\\177'"},
       {{"-C", "no\tdir"}, std::string("cannot write into 'no\\tdir': ") + kNoSuchDirectory},
   };

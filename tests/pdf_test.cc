@@ -1,8 +1,8 @@
 // The PDFs of the real quadsheets executable, read back with poppler's
 // tools: eleven pages a set of the chosen paper, each page holding exactly
 // its file's characters at their line and column, Courier unembedded, the
-// title and producer, the same bytes every run; and the refusals of a paper,
-// which touch no file.
+// title and producer. What holds of the files on every host (their bytes
+// run after run, the paper's refusals, failures) is pdf_run_test.cc's.
 
 #include <gtest/gtest.h>
 
@@ -132,16 +132,6 @@ class PdfTest : public quadsheets_test::SharedRunTest<PdfTest> {
 
 std::map<std::string, TempDir*>* PdfTest::dirs_ = new std::map<std::string, TempDir*>;
 
-TEST_F(PdfTest, WritesTheTextFilesUnchangedAndOnePdfPerSet) {
-  std::map<std::string, std::string> files = ReadDirectory(Dir(kA4).path());
-  EXPECT_EQ(files.size(), 120u);
-  for (int set = 0; set < 10; ++set) EXPECT_TRUE(files.count(SetPdf(set))) << set;
-  ProcessResult check = Tool({"sha256sum", "--check", "--strict", "--quiet",
-                              std::string(QUADSHEETS_SOURCE_DIR) + "/tests/golden/ROOTWK.sha256"},
-                             Dir(kA4).path());
-  EXPECT_EQ(check.exit_status, 0) << check.out << check.err;
-}
-
 TEST_F(PdfTest, ElevenPagesOfThePaperWithTitleAndProducer) {
   for (const Paper* paper : {&kA4, &kLetter}) {
     for (int set = 0; set < 10; ++set) {
@@ -225,64 +215,6 @@ TEST_F(PdfTest, CourierIsTheOnlyFontAndIsNotEmbedded) {
       << lines[2];
 }
 
-TEST_F(PdfTest, TwoRunsWriteTheSameBytesAndReplaceOldPdfs) {
-  TempDir again;
-  WriteFile(again / "ROOTWK4.PDF", "an old pdf");
-  ProcessResult result = RunProgram(kExecutable, {"--pdf", "--paper", "A4"}, again.path());
-  ASSERT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(ReadDirectory(again.path()), ReadDirectory(Dir(kA4).path()));
-}
-
-TEST_F(PdfTest, WithoutPaperTheMachinesDefault) {
-  TempDir dir;
-  setenv("PAPERSIZE", "letter", 1);
-  ProcessResult result = RunProgram(kExecutable, {"--pdf"}, dir.path());
-  unsetenv("PAPERSIZE");
-  ASSERT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(ReadFile(dir / SetPdf(2)), ReadFile(Dir(kLetter) / SetPdf(2)));
-}
-
-TEST(PdfRefusalTest, UnknownOrTooSmallPaperTouchesNoFile) {
-  struct Case {
-    std::vector<std::string> args;
-    const char* papersize;  // the machine's default, through PAPERSIZE
-    std::string message;
-  };
-  const Case kCases[] = {
-      {{"--pdf", "--paper=bogus"}, "a4", "quadsheets: unknown paper 'bogus'; try 'a4' or 'letter'\n"},
-      {{"--pdf"}, "bogus", "quadsheets: unknown paper 'bogus'; try 'a4' or 'letter'\n"},
-      {{"--pdf", "--paper", "a6"}, "a4",
-       "quadsheets: paper 'a6' is too small: a sheet would need type below 7 points\n"},
-      {{"--pdf"}, "a6", "quadsheets: paper 'a6' is too small: a sheet would need type below 7 points\n"},
-      {{"--paper=a4", "-C", "."}, "a4", "quadsheets: option '--paper' goes with '--pdf'; try 'quadsheets --help'\n"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.args[0] + " " + c.papersize);
-    TempDir dir;
-    WriteFile(dir / "ROOTWK00.QIZ", "an old sheet\r\n");
-    setenv("PAPERSIZE", c.papersize, 1);
-    ProcessResult result = RunProgram(kExecutable, c.args, dir.path());
-    unsetenv("PAPERSIZE");
-    EXPECT_EQ(result.exit_status, 2);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, c.message);
-    std::map<std::string, std::string> files = ReadDirectory(dir.path());
-    EXPECT_EQ(files.size(), 1u);
-    EXPECT_EQ(files["ROOTWK00.QIZ"], "an old sheet\r\n");
-  }
-}
-
-// A build with PDFs offers their options in its help.
-TEST(PdfRefusalTest, HelpOffersThePdfOptions) {
-  TempDir dir;
-  ProcessResult result = RunProgram(kExecutable, {"--help"}, dir.path());
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_TRUE(result.out.starts_with(
-      "Usage: quadsheets [-v] [-C DIR] [--seed=N] [--pdf [--paper=NAME]]\n"));
-  EXPECT_NE(result.out.find("      --paper=NAME "), std::string::npos) << result.out;
-  EXPECT_EQ(result.out.find("no PDFs"), std::string::npos) << result.out;
-}
-
 TEST(PdfRefusalTest, TheSmallestPaperThatFitsIsAccepted) {
   // A5: 80 columns of 7.2 points fit across 419.5 points less the margins.
   TempDir dir;
@@ -309,32 +241,6 @@ TEST_F(PdfTest, ATextFileThatCannotBeWrittenLeavesNoPdf) {
     ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 75, set, good_texts,
                     {blocked});
   }
-}
-
-TEST(PdfFailureTest, ADirectoryInThePlaceOfAPdf) {
-  TempDir good;
-  ASSERT_EQ(RunProgram(kExecutable, {"--pdf", "--paper=a4"}, good.path()).exit_status, 0);
-  std::map<std::string, std::string> good_files = ReadDirectory(good.path());
-  TempDir dir;
-  ASSERT_EQ(mkdir((dir / "ROOTWK3.PDF").c_str(), 0755), 0);
-  ProcessResult result = RunProgram(kExecutable, {"--pdf", "--paper=a4"}, dir.path());
-  // The PDFs are placed after every text file: all 110 are whole, and so
-  // are the PDFs of sets 0 to 2. The directory is still a directory, and no
-  // temporary file is left.
-  ExpectFailedPdfRun(dir.path(), result.exit_status, result.out, result.err, 75, 3, good_files,
-                     {"ROOTWK3.PDF"});
-  std::map<std::string, std::string> written = ReadDirectory(dir.path());
-  EXPECT_EQ(written.size(), 110u + 3 + 1);
-  EXPECT_EQ(written["ROOTWK3.PDF"], "<not a file>");
-  // With -v the report names the PDF and the host's reason.
-  TempDir verbose_dir;
-  ASSERT_EQ(mkdir((verbose_dir / "ROOTWK3.PDF").c_str(), 0755), 0);
-  ProcessResult verbose =
-      RunProgram(kExecutable, {"-v", "--pdf", "--paper=a4"}, verbose_dir.path());
-  EXPECT_EQ(verbose.exit_status, 1);
-  EXPECT_TRUE(verbose.err.ends_with(
-      "\nquadsheets: cannot rename into 'ROOTWK3.PDF': Is a directory\n"))
-      << verbose.err;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // RunProgram on Windows: CreateProcess, with the console streams sent to
-// files.
+// files. The program, its arguments and its directory are UTF-8, given to
+// the wide CreateProcessW.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -37,6 +38,14 @@ HANDLE Inheritable(const std::string& path, DWORD access, DWORD disposition) {
                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+std::wstring Wide(const std::string& text) {
+  int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 1), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), size);
+  wide.resize(wide.size() - 1);
+  return wide;
+}
+
 // The file as text: CR LF read as LF.
 std::string ReadText(const std::string& path) {
   std::ifstream in(path);
@@ -58,7 +67,8 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   std::string out_path = capture / "out", err_path = capture / "err";
   std::string command_line = Quoted(program);
   for (const std::string& arg : args) command_line += " " + Quoted(arg);
-  STARTUPINFOA startup = {};
+  std::wstring wide_command_line = Wide(command_line);
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = Inheritable("NUL", GENERIC_READ, OPEN_EXISTING);
@@ -70,8 +80,8 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   // one with ERROR_INTERNAL_ERROR; that start is tried again.
   bool started = false;
   for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-    started = CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                             nullptr, dir.c_str(), &startup, &process);
+    started = CreateProcessW(Wide(program).c_str(), wide_command_line.data(), nullptr, nullptr,
+                             TRUE, 0, nullptr, Wide(dir).c_str(), &startup, &process);
     if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
     if (!started) Sleep(50);
   }

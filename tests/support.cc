@@ -109,6 +109,22 @@ InDirectory::InDirectory(const std::string& dir) {
 
 InDirectory::~InDirectory() { fs::current_path(previous_); }
 
+ScopedVariable::ScopedVariable(const std::string& name, const std::string& value) : name_(name) {
+#if defined(_WIN32)
+  _putenv_s(name.c_str(), value.c_str());
+#else
+  setenv(name.c_str(), value.c_str(), 1);
+#endif
+}
+
+ScopedVariable::~ScopedVariable() {
+#if defined(_WIN32)
+  _putenv_s(name_.c_str(), "");  // an empty value removes it
+#else
+  unsetenv(name_.c_str());
+#endif
+}
+
 std::string SheetName(int number) {
   return std::string("ROOTWK") + static_cast<char>('0' + number / 10) +
          static_cast<char>('0' + number % 10) + ".QIZ";

@@ -116,6 +116,19 @@ class InDirectory {
   std::string previous_;
 };
 
+// Sets the environment variable `name` to `value` for the object's
+// lifetime, so that the programs a test starts see it; unset afterwards.
+class ScopedVariable {
+ public:
+  ScopedVariable(const std::string& name, const std::string& value);
+  ~ScopedVariable();
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  std::string name_;
+};
+
 // The names of a run's files: sheet 0..99, the key of set 0..9.
 std::string SheetName(int number);
 std::string KeyName(int set);

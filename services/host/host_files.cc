@@ -5,6 +5,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "services/host/host_paths.h"
+#endif
+
 namespace quadsheets {
 
 namespace {
@@ -22,14 +28,42 @@ constexpr int kOutputFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
 #endif
 
 // open(), tried again when a signal interrupts it; the descriptor or -1 with
-// errno set.
+// errno set. Windows opens the name in its wide form.
 int OpenFile(const char* name, int flags) {
   int fd;
   do {
+#if defined(_WIN32)
+    fd = ::_wopen(WideName(name).c_str(), flags, 0666);
+#else
     fd = ::open(name, flags, 0666);
+#endif
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
+
+#if defined(_WIN32)
+// Windows' rename() refuses to replace a file; MoveFileEx replaces it in
+// one step. A folder in the way is named as POSIX hosts name it.
+int RenameFile(const char* from, const char* to) {
+  std::wstring wide_to = WideName(to);
+  if (MoveFileExW(WideName(from).c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
+  int error = ErrnoForWindowsError(GetLastError());
+  DWORD attributes = GetFileAttributesW(wide_to.c_str());
+  if (error == EACCES && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    error = EISDIR;
+  }
+  return error;
+}
+
+int RemoveFile(const char* name) { return ::_wunlink(WideName(name).c_str()) == 0 ? 0 : errno; }
+#else
+int RenameFile(const char* from, const char* to) {
+  return std::rename(from, to) == 0 ? 0 : errno;
+}
+
+int RemoveFile(const char* name) { return ::unlink(name) == 0 ? 0 : errno; }
+#endif
 
 class RealHostFiles final : public HostFiles {
  public:
@@ -95,11 +129,9 @@ class RealHostFiles final : public HostFiles {
     }
   }
 
-  int Rename(const char* from, const char* to) override {
-    return std::rename(from, to) == 0 ? 0 : errno;
-  }
+  int Rename(const char* from, const char* to) override { return RenameFile(from, to); }
 
-  int Remove(const char* name) override { return ::unlink(name) == 0 ? 0 : errno; }
+  int Remove(const char* name) override { return RemoveFile(name); }
 
  private:
   // Names left by earlier runs of the same process number are passed over.

@@ -2,7 +2,9 @@
 // "a4" or "letter" (in any case) and its width and height in PostScript
 // points. The machine's default paper is the one libpaper reports from the
 // PAPERSIZE variable or /etc/papersize, else libpaper's own default; the
-// same choice groff, enscript and the print system make.
+// same choice groff, enscript and the print system make. A build without
+// libpaper (Windows) has libpaper's sizes in a table of its own and takes
+// its default from PAPERSIZE, else the user's locale (paper_builtin.cc).
 
 #ifndef QUADSHEETS_SERVICES_PDF_PAPER_H_
 #define QUADSHEETS_SERVICES_PDF_PAPER_H_

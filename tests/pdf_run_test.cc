@@ -1,0 +1,202 @@
+// The PDFs of the real quadsheets executable as files, on every host the
+// program is built for (Windows under Wine too): the same bytes on every run
+// and into a folder that holds them already, the default paper from
+// PAPERSIZE, a folder named in any language, the refusals of a paper, which
+// touch no file, and a folder in the way of a PDF. What the pages show is
+// read back with poppler's tools in pdf_test.cc.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/sha256.h"
+#include "tests/support.h"
+
+namespace quadsheets_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kExecutable = ProgramPath();
+
+std::string SetPdf(int set) { return "ROOTWK" + std::to_string(set) + ".PDF"; }
+
+std::map<std::string, std::string> Pdfs(const std::map<std::string, std::string>& files) {
+  std::map<std::string, std::string> pdfs;
+  for (const auto& [name, bytes] : files) {
+    if (name.ends_with(".PDF")) pdfs[name] = bytes;
+  }
+  return pdfs;
+}
+
+// One run with --pdf on A4 and one on Letter, shared by the tests.
+class PdfRunTest : public SharedRunTest<PdfRunTest> {
+ public:
+  static void MakeSharedRun() {
+    for (const char* paper : {"a4", "letter"}) {
+      TempDir dir;
+      ProcessResult result =
+          RunProgram(kExecutable, {"--pdf", std::string("--paper=") + paper}, dir.path());
+      ASSERT_EQ(result.exit_status, 0) << result.err;
+      ASSERT_EQ(result.out + result.err, "");
+      (*files_)[paper] = ReadDirectory(dir.path());
+    }
+  }
+
+ protected:
+  static const std::map<std::string, std::string>& Files(const std::string& paper) {
+    return files_->at(paper);
+  }
+  static std::map<std::string, std::map<std::string, std::string>>* files_;
+};
+
+std::map<std::string, std::map<std::string, std::string>>* PdfRunTest::files_ =
+    new std::map<std::string, std::map<std::string, std::string>>;
+
+TEST_F(PdfRunTest, TenPdfsBesideTheTextFilesUnchanged) {
+  const std::map<std::string, std::string>& files = Files("a4");
+  EXPECT_EQ(files.size(), 120u);
+  for (int set = 0; set < 10; ++set) {
+    ASSERT_TRUE(files.count(SetPdf(set))) << set;
+    EXPECT_TRUE(files.at(SetPdf(set)).starts_with("%PDF-1.")) << set;
+  }
+  std::istringstream manifest(ReadFile(GoldenManifestPath()));
+  std::string digest, name;
+  while (manifest >> digest >> name) EXPECT_EQ(Sha256Hex(files.at(name)), digest) << name;
+  // Each paper is its own bytes.
+  EXPECT_NE(Files("a4").at(SetPdf(0)), Files("letter").at(SetPdf(0)));
+}
+
+// A second run into the folder of the first replaces every file with the
+// same bytes, PDFs too, and an old PDF of another run as well.
+TEST_F(PdfRunTest, RunsIntoAFolderThatHoldsThemReplaceThem) {
+  TempDir dir;
+  WriteFile(dir / SetPdf(4), "an old pdf");
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    ProcessResult result = RunProgram(kExecutable, {"--pdf", "--paper", "A4"}, dir.path());
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+    EXPECT_EQ(ReadDirectory(dir.path()), Files("a4"));
+  }
+}
+
+TEST_F(PdfRunTest, WithoutPaperThePaperOfPapersize) {
+  for (const char* paper : {"letter", "A4"}) {
+    SCOPED_TRACE(paper);
+    TempDir dir;
+    ScopedVariable papersize("PAPERSIZE", paper);
+    ProcessResult result = RunProgram(kExecutable, {"--pdf"}, dir.path());
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(Pdfs(ReadDirectory(dir.path())),
+              Pdfs(Files(std::string(paper) == "A4" ? "a4" : "letter")));
+  }
+}
+
+// A folder named in scripts beyond ASCII, given with -C and as the current
+// directory: the run writes into it, and a message names it in UTF-8
+// (escaped, as every name a message echoes).
+TEST_F(PdfRunTest, AFolderNamedInAnyLanguage) {
+  const std::u8string kName = u8"Übungsblätter-Ασκήσεις-練習";
+  const std::string name(kName.begin(), kName.end());
+  TempDir parent;
+  fs::path folder = fs::path(parent.path()) / fs::path(kName);
+  ASSERT_TRUE(fs::create_directory(folder));
+  // The files as the host names them, read through wide names on Windows.
+  auto written = [&folder] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      files[entry.path().filename().string()] = bytes.str();
+    }
+    return files;
+  };
+  ProcessResult result = RunProgram(kExecutable, {"--pdf", "--paper=a4", "-C", name}, parent.path());
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(written(), Files("a4"));
+  // Its name in a message: the folder's file in the way of a -C.
+  std::string file_name = name + "-file";
+  {
+    std::ofstream file(fs::path(parent.path()) / fs::path(kName + u8"-file"));
+  }
+  ProcessResult refused = RunProgram(kExecutable, {"-C", file_name}, parent.path());
+  EXPECT_EQ(refused.exit_status, 2);
+  EXPECT_EQ(refused.err,
+            "quadsheets: cannot write into "
+            "'\\303\\234bungsbl\\303\\244tter-\\316\\221\\317\\203\\316\\272\\316\\256\\317\\203"
+            "\\316\\265\\316\\271\\317\\202-\\347\\267\\264\\347\\277\\222-file': Not a directory\n");
+}
+
+TEST(PdfRefusalTest, UnknownOrTooSmallPaperTouchesNoFile) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* papersize;  // the machine's default, through PAPERSIZE
+    std::string message;
+  };
+  const Case kCases[] = {
+      {{"--pdf", "--paper=bogus"}, "a4", "quadsheets: unknown paper 'bogus'; try 'a4' or 'letter'\n"},
+      {{"--pdf"}, "bogus", "quadsheets: unknown paper 'bogus'; try 'a4' or 'letter'\n"},
+      {{"--pdf", "--paper", "a6"}, "a4",
+       "quadsheets: paper 'a6' is too small: a sheet would need type below 7 points\n"},
+      {{"--pdf"}, "a6", "quadsheets: paper 'a6' is too small: a sheet would need type below 7 points\n"},
+      {{"--paper=a4", "-C", "."}, "a4", "quadsheets: option '--paper' goes with '--pdf'; try 'quadsheets --help'\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args[0] + " " + c.papersize);
+    TempDir dir;
+    WriteFile(dir / "ROOTWK00.QIZ", "an old sheet\r\n");
+    ScopedVariable papersize("PAPERSIZE", c.papersize);
+    ProcessResult result = RunProgram(kExecutable, c.args, dir.path());
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.message);
+    std::map<std::string, std::string> files = ReadDirectory(dir.path());
+    EXPECT_EQ(files.size(), 1u);
+    EXPECT_EQ(files["ROOTWK00.QIZ"], "an old sheet\r\n");
+  }
+}
+
+// A build with PDFs offers their options in its help.
+TEST(PdfRefusalTest, HelpOffersThePdfOptions) {
+  TempDir dir;
+  ProcessResult result = RunProgram(kExecutable, {"--help"}, dir.path());
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_TRUE(result.out.starts_with(
+      "Usage: quadsheets [-v] [-C DIR] [--seed=N] [--pdf [--paper=NAME]]\n"));
+  EXPECT_NE(result.out.find("      --paper=NAME "), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("no PDFs"), std::string::npos) << result.out;
+}
+
+// A folder in the place of a PDF: all 110 text files are whole, and so are
+// the PDFs of the sets before it (they are placed after every text file);
+// the folder is still a folder, and no temporary file is left. With -v the
+// report names the PDF and the host's reason.
+TEST_F(PdfRunTest, AFolderInThePlaceOfAPdf) {
+  for (bool verbose : {false, true}) {
+    SCOPED_TRACE(verbose);
+    TempDir dir;
+    ASSERT_TRUE(fs::create_directory(dir / SetPdf(3)));
+    std::vector<std::string> args = {"--pdf", "--paper=a4"};
+    if (verbose) args.insert(args.begin(), "-v");
+    ProcessResult result = RunProgram(kExecutable, args, dir.path());
+    if (!verbose) {
+      ExpectFailedPdfRun(dir.path(), result.exit_status, result.out, result.err, 75, 3,
+                         Files("a4"), {SetPdf(3)});
+    } else {
+      EXPECT_EQ(result.exit_status, 1);
+      EXPECT_TRUE(result.err.ends_with(
+          "\nquadsheets: cannot rename into 'ROOTWK3.PDF': Is a directory\n"))
+          << result.err;
+    }
+    std::map<std::string, std::string> written = ReadDirectory(dir.path());
+    EXPECT_EQ(written.size(), 110u + 3 + 1);
+    EXPECT_EQ(written[SetPdf(3)], "<not a file>");
+  }
+}
+
+}  // namespace
+}  // namespace quadsheets_test
