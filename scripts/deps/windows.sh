@@ -8,9 +8,9 @@
 
 windows_host=x86_64-w64-mingw32
 windows_cc="$windows_host-gcc-posix"
-# Sources built in a folder of their own name: no build path differs
-# between two trees, and nothing else of the build host leaks in.
-windows_cflags="-O2 -ffp-contract=off"
+# The build folder's path is mapped away (libharu names a source file in a
+# message), so that two trees build the same bytes.
+windows_cflags="-O2 -ffp-contract=off -ffile-prefix-map=$deps_work=."
 
 # windows_notice NAME FILE...: the first FILE that exists, as NAME's notice.
 windows_notice() {

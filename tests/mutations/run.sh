@@ -20,6 +20,9 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 # The tracked files as they stand in the working tree.
 (cd "$root" && git ls-files -z | xargs -0 cp --parents -t "$scratch")
+# The static libraries scripts/build-dependencies made, which a preset may
+# need (windows), are not tracked: they come along when they are there.
+if [ -d "$root/build/deps" ]; then mkdir -p "$scratch/build" && cp -a "$root/build/deps" "$scratch/build/"; fi
 cd "$scratch"
 
 declare -A built=()
