@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Measures quadsheets on this machine and prints the figures the README
+# Measures quadsheets on this machine and prints the figures doc/performance.md
 # quotes:
 #   - whole runs, each into an empty directory: quadsheets (a), the floor
 #     program that only writes the same 110 finished files (f) and cp of

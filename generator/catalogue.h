@@ -1,5 +1,5 @@
 // The eighteen problem forms, as data. Every problem block has one shape
-// (see generator/problem_block.h); a form fills its slots:
+// (see generator/layout.h); a form fills its slots:
 //   - the exponent line: a count of spaces, then "2", which then stands just
 //     after the letter of the squared term on the line below;
 //   - the coefficient setup: draws and assignments, run in order, each draw

@@ -62,6 +62,12 @@ const char kUsage[] =
     "      --version            show the version and write nothing\n"
     QUADSHEETS_PDF_NOTE;
 
+const char kVersion[] =
+    "quadsheets " QUADSHEETS_VERSION "\n"
+    "Copyright (c) 2026 the quadsheets developers\n"
+    "MIT License (the file LICENSE); there is NO WARRANTY. The libraries built\n"
+    "into the program keep their own licences (doc/third-party.md).\n";
+
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   bool help = false, version = false;

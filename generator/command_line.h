@@ -1,7 +1,7 @@
 // The command line. With no argument the program writes its files into the
 // current directory and looks at nothing else. It also takes:
 //   -h, --help                          a short usage on standard output
-//   --version                           the name and version
+//   --version                           the name, version and licence
 //   -C DIR, --directory=DIR, --directory DIR
 //                                       write into DIR instead (DIR must be
 //                                       an existing directory; it is never
@@ -44,6 +44,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv);
 
 // The usage text of --help.
 extern const char kUsage[];
+
+// The text of --version: the name and version on the first line, then the
+// copyright and the licence.
+extern const char kVersion[];
 
 }  // namespace quadsheets
 

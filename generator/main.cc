@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kHelp:
       return Show(quadsheets::kUsage);
     case CommandLine::Action::kVersion:
-      return Show("quadsheets " QUADSHEETS_VERSION "\n");
+      return Show(quadsheets::kVersion);
     case CommandLine::Action::kRun:
       break;
   }

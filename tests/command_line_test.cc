@@ -23,10 +23,13 @@ TEST_P(CommandLineTest, HelpShowsUsageAndWritesNothing) {
   }
 }
 
-TEST_P(CommandLineTest, VersionShowsNameAndVersion) {
+TEST_P(CommandLineTest, VersionShowsNameVersionAndLicence) {
   ProcessResult result = RunProgram(ProgramPath(), {"--version"}, dir_.path());
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.out, "quadsheets " QUADSHEETS_VERSION "\n");
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n') + 1), "quadsheets " QUADSHEETS_VERSION "\n");
+  EXPECT_NE(result.out.find("\nCopyright (c) 2026 the quadsheets developers\n"), std::string::npos);
+  EXPECT_NE(result.out.find("\nMIT License (the file LICENSE)"), std::string::npos);
+  EXPECT_NE(result.out.find("(doc/third-party.md)"), std::string::npos);
   EXPECT_EQ(result.err, "");
   ExpectNothingTouched();
 }

@@ -2,16 +2,17 @@
 // working value as a single-precision value, converting it to a 16-bit
 // integer, and dividing.
 //
-// Every expression is evaluated in the working format (services/extended.h)
-// under precision 64 and rounding to nearest with ties to even. A fault ends
+// Every expression is evaluated in the working format
+// (services/arithmetic/extended.h) under precision 64 and rounding to nearest
+// with ties to even. A fault ends
 // the run with failure 5 (an invalid operation), 6 (an overflow) or 11 (a
 // division by zero or an invalid division), and the run never writes
 // anything after the statement that raised it:
 //   - a stored value, converted integer or quotient that is not finite
 //     reports the fault at once;
 //   - every service that computes notes that the flags are due to be read,
-//     and the output channels (services/channels.h) read them, once, before
-//     their next operation.
+//     and the output channels (services/channels/channels.h) read them, once,
+//     before their next operation.
 // The flags are sticky, so one read there loses nothing; reading them is
 // slow, so it is done once per run of writes rather than once per
 // operation. The failure's location is that of the service that reads them.

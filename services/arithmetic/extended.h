@@ -5,9 +5,9 @@
 // Every use of the format goes through the alias `Extended` and the handful of
 // functions below, so that the representation can be exchanged in this one
 // place: the native long double where it is the x87 80-bit format, else the
-// software model of services/soft_extended.h. Stored values are IEEE single-precision numbers; they enter the
-// format exactly (`Widen`) and leave it through `ToSingle`, which rounds to
-// nearest with ties to even.
+// software model of services/arithmetic/soft_extended.h. Stored values are
+// IEEE single-precision numbers; they enter the format exactly (`Widen`) and
+// leave it through `ToSingle`, which rounds to nearest with ties to even.
 //
 // Faults (an invalid operation, a division by zero, an overflow) are not
 // trapped: they are raised as sticky flags that `TakeFaults` reads and

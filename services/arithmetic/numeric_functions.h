@@ -1,5 +1,6 @@
 // The numeric functions of the generator, all in the working format
-// (services/extended.h) under the arithmetic setting (services/arithmetic.h).
+// (services/arithmetic/extended.h) under the arithmetic setting
+// (services/arithmetic/arithmetic.h).
 //
 //   IntPart(x)     the largest whole number not above x.
 //   SquareRoot(x)  correctly rounded; x below zero or not a number fails

@@ -1,5 +1,5 @@
 // The software model of the working format, and the functions of
-// services/extended.h on it.
+// services/arithmetic/extended.h on it.
 
 #include "services/arithmetic/extended.h"
 
@@ -226,7 +226,7 @@ SoftExtended SoftExtended::QuietNan() {
   return result.Finish(0, true);
 }
 
-// The functions of services/extended.h.
+// The functions of services/arithmetic/extended.h.
 
 void SetWorkingFormat() {
   SetRange();

@@ -5,10 +5,10 @@
 // Every operation rounds once, to nearest with ties to even, exactly as the
 // native format does under the arithmetic setting; subnormal results are
 // rounded once to their reduced precision. An operation that the native
-// format would flag raises the same fault (services/extended.h): an invalid
-// operation (a NaN made from numbers), a division of a number by zero, an
-// overflow to infinity. A value is a plain object of a few words; it is
-// turned into an MPFR number only while an operation runs.
+// format would flag raises the same fault (services/arithmetic/extended.h):
+// an invalid operation (a NaN made from numbers), a division of a number by
+// zero, an overflow to infinity. A value is a plain object of a few words;
+// it is turned into an MPFR number only while an operation runs.
 
 #ifndef QUADSHEETS_SERVICES_ARITHMETIC_SOFT_EXTENDED_H_
 #define QUADSHEETS_SERVICES_ARITHMETIC_SOFT_EXTENDED_H_
@@ -85,7 +85,8 @@ class SoftExtended {
            kind_ == -MPFR_ZERO_KIND;
   }
 
-  // The model's own operations, for the functions of services/extended.h.
+  // The model's own operations, for the functions of
+  // services/arithmetic/extended.h.
   static SoftExtended Floor(const SoftExtended& x);
   static SoftExtended NearestWhole(const SoftExtended& x);
   static SoftExtended SquareRoot(const SoftExtended& x);

@@ -11,8 +11,8 @@
 // report is in its file when that call ends. Every failure (a bad name, a
 // channel that is or is not open, any host error) ends the run through
 // ReportFailure. Every operation first reports a fault of the arithmetic
-// done since the last one (services/arithmetic.h), so nothing that a fault
-// would have prevented reaches a file.
+// done since the last one (services/arithmetic/arithmetic.h), so nothing that
+// a fault would have prevented reaches a file.
 
 #ifndef QUADSHEETS_SERVICES_CHANNELS_CHANNELS_H_
 #define QUADSHEETS_SERVICES_CHANNELS_CHANNELS_H_
