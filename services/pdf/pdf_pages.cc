@@ -199,6 +199,33 @@ double FittingFontSize(double width, double height, int columns, int lines) {
   return tenths > 0 ? tenths / 10 : 0;
 }
 
+#if defined(QUADSHEETS_HPDF_LINKED)
+// Where libharu cannot be loaded (WebAssembly), it is linked in: its calls
+// are known from the start.
+std::string LoadPdfLibrary() {
+  library = {
+      &HPDF_NewEx,
+      &HPDF_Free,
+      &HPDF_SetInfoAttr,
+      &HPDF_GetFont,
+      &HPDF_AddPage,
+      &HPDF_Page_SetWidth,
+      &HPDF_Page_SetHeight,
+      &HPDF_Page_BeginText,
+      &HPDF_Page_SetFontAndSize,
+      &HPDF_Page_SetTextLeading,
+      &HPDF_Page_MoveTextPos,
+      &HPDF_Page_ShowText,
+      &HPDF_Page_ShowTextNextLine,
+      &HPDF_Page_EndText,
+      &HPDF_SaveToStream,
+      &HPDF_GetStreamSize,
+      &HPDF_ReadFromStream,
+  };
+  library_loaded = true;
+  return "";
+}
+#else
 std::string LoadPdfLibrary() {
   if (library_loaded) return "";
   void* handle = dlopen(QUADSHEETS_HPDF_LIBRARY, RTLD_NOW | RTLD_LOCAL);
@@ -231,6 +258,7 @@ std::string LoadPdfLibrary() {
   library_loaded = true;
   return "";
 }
+#endif
 
 void FailPdfAllocationsFrom(int n) { fail_allocations_from.store(n, std::memory_order_relaxed); }
 
