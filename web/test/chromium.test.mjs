@@ -6,9 +6,9 @@ import assert from 'node:assert/strict';
 import {mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
-import {ArgumentsFor, Digests, LaunchChromium, MakeInPage, NativeDigests, NativeRefusal, OpenPage,
+import {ArgumentsFor, Digests, LaunchChromium, MakeInPage, NativeDigests, NativeRefusal, PageOfSuite,
         fflate} from './harness.mjs';
 
 const kTimeout = {timeout: 120000};
@@ -21,15 +21,7 @@ const kCollections = [
 ];
 
 describe('the page in Chromium', {timeout: 600000}, () => {
-  let browser;
-  let opened;
-  before(async () => {
-    browser = await LaunchChromium();
-    opened = await OpenPage(browser);
-  });
-  after(async () => {
-    if (browser) await browser.close();
-  });
+  const opened = PageOfSuite(LaunchChromium);
 
   for (const {what, options} of kCollections) {
     test(`${what}: the native program's files, and a zip of exactly them`, kTimeout, async () => {

@@ -1,20 +1,12 @@
 // The page in headless Firefox (over WebDriver BiDi), opened from disk: the
 // same files as the native program, and no request to the network.
 import assert from 'node:assert/strict';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
-import {ArgumentsFor, LaunchFirefox, MakeInPage, NativeDigests, OpenPage} from './harness.mjs';
+import {ArgumentsFor, LaunchFirefox, MakeInPage, NativeDigests, PageOfSuite} from './harness.mjs';
 
 describe('the page in Firefox', {timeout: 600000}, () => {
-  let browser;
-  let opened;
-  before(async () => {
-    browser = await LaunchFirefox();
-    opened = await OpenPage(browser);
-  });
-  after(async () => {
-    if (browser) await browser.close();
-  });
+  const opened = PageOfSuite(LaunchFirefox);
 
   test('seed 2027 on A4: the native program\'s files', {timeout: 180000}, async () => {
     const options = {seed: '2027', paper: 'a4'};

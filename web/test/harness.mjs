@@ -12,6 +12,7 @@ import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:f
 import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
+import {after, before} from 'node:test';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -104,6 +105,20 @@ export async function OpenPage(browser) {
   await page.goto(pageUrl, {waitUntil: 'load'});
   await page.waitForFunction(() => document.documentElement.dataset.ready === 'true', {timeout: 60000});
   return {page, requests, problems};
+}
+
+// For a suite: the page, opened in the browser that `launch` starts before
+// the suite's tests, with its counts; the browser is closed after them.
+export function PageOfSuite(launch) {
+  const opened = {};
+  before(async () => {
+    opened.browser = await launch();
+    Object.assign(opened, await OpenPage(opened.browser));
+  });
+  after(async () => {
+    if (opened.browser) await opened.browser.close();
+  });
+  return opened;
 }
 
 // Runs quadsheets.make(options) in the page: the files' digests, or the
