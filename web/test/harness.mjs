@@ -76,7 +76,7 @@ export async function LaunchChromium() {
   return puppeteer.launch({
     executablePath: Required(process.env.QUADSHEETS_CHROMIUM || '/usr/bin/chromium', 'Chromium'),
     headless: true,
-    args: [...args, '--allow-file-access-from-files'],
+    args,
   });
 }
 
