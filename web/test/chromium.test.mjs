@@ -40,6 +40,7 @@ describe('the page in Chromium', {timeout: 600000}, () => {
     assert.notDeepEqual(between.digests, first.digests);
     const second = await MakeInPage(opened.page, {seed: '2027', paper: 'a4'});
     assert.deepEqual(second.digests, first.digests);
+    assert.deepEqual(first.digests, NativeDigests(ArgumentsFor({seed: '2027', paper: 'a4'})));
     assert.ok(second.zip.equals(first.zip), 'the same collection gave another zip');
   });
 
