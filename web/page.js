@@ -72,15 +72,26 @@
     const pdfs = Object.keys(files).filter((name) => /\.PDF$/.test(name));
     for (const name of pdfs) {
       const url = Link(files[name], name, 'application/pdf');
+      // A set's PDF is named for its set; any other PDF by its own name.
+      const set = /^ROOTWK(\d)\.PDF$/.exec(name);
+      const what = set ? 'set ' + set[1] + ' (' + name + ')' : name;
       const item = document.createElement('li');
-      const open = Anchor('Open ' + name, url);
+      const heading = document.createElement('span');
+      heading.className = 'set';
+      heading.textContent = set ? 'Set ' + set[1] + ': sheets ' + set[1] + '0 to ' + set[1] + '9 and their key'
+                                : name;
+      const open = Anchor('Open', url);
       open.target = '_blank';
       open.rel = 'noopener';
+      open.setAttribute('aria-label', 'Open ' + what);
       const print = document.createElement('button');
       print.type = 'button';
-      print.textContent = 'Print ' + name;
+      print.textContent = 'Print';
+      print.setAttribute('aria-label', 'Print ' + what);
       print.addEventListener('click', () => PrintPdf(url));
-      item.append(open, print, Anchor('Download ' + name, url, name));
+      const download = Anchor('Download', url, name);
+      download.setAttribute('aria-label', 'Download ' + what);
+      item.append(heading, open, print, download);
       list.append(item);
     }
     const zip = $('zip');
