@@ -72,6 +72,10 @@ fi
 # page's build inlines and the browser driver of its tests. Installed again
 # whenever the lock file changes.
 npm_folder="$deps_prefix/npm"
+if ! command -v npm >/dev/null; then
+  echo "build-dependencies: npm is missing: bash scripts/install-dependencies web-npm" >&2
+  exit 1
+fi
 if ! cmp -s "$root/web/package-lock.json" "$npm_folder/package-lock.json"; then
   rm -rf "$npm_folder"
   mkdir -p "$npm_folder"
