@@ -8,7 +8,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {describe, test} from 'node:test';
 
-import {ArgumentsFor, Digests, LaunchChromium, MakeInPage, NativeDigests, NativeRefusal, PageOfSuite,
+import {ArgumentsFor, Digests, GoldenDigests, LaunchChromium, MakeInPage, NativeDigests, NativeRefusal, PageOfSuite,
         fflate} from './harness.mjs';
 
 const kTimeout = {timeout: 120000};
@@ -33,6 +33,15 @@ describe('the page in Chromium', {timeout: 600000}, () => {
       assert.deepEqual(Digests(fflate.unzipSync(made.zip)), native);
     });
   }
+
+  test('the text files alone are the golden ones', kTimeout, async () => {
+    for (const [seed, manifest] of [['', 'ROOTWK.sha256'], ['2027', 'ROOTWK-seed2027.sha256']]) {
+      const made = await MakeInPage(opened.page, {seed, pdf: false});
+      const golden = GoldenDigests(manifest);
+      assert.equal(Object.keys(golden).length, 110);
+      assert.deepEqual(made.digests, golden, manifest);
+    }
+  });
 
   test('a second make in the page gives the same bytes, the zip too', kTimeout, async () => {
     const first = await MakeInPage(opened.page, {seed: '2027', paper: 'a4'});
@@ -83,6 +92,11 @@ describe('the page in Chromium', {timeout: 600000}, () => {
       const shown = await page.$eval('#seed-error', (e) => e.textContent);
       assert.equal(shown, NativeRefusal(['--seed=20x7']).message);
       assert.equal(await page.$eval('#results', (e) => e.hidden), true);
+      // A fresh collection is a seed of its own, shown in the field.
+      await page.click('#fresh-seed');
+      const fresh = await page.$eval('#seed', (e) => e.value);
+      assert.match(fresh, /^\d+$/);
+      assert.ok(Number(fresh) < 4294967295, fresh);
       // Then the collection of seed 2027 on Letter, by keyboard and mouse.
       await page.click('#seed', {clickCount: 3});
       await page.type('#seed', '2027');

@@ -24,6 +24,16 @@ export const puppeteer = require('puppeteer-core');
 export const fflate = require('fflate');
 export const pageUrl = pathToFileURL(pagePath).href;
 
+// The digests of a golden manifest of tests/golden, by name.
+export function GoldenDigests(manifest) {
+  const digests = {};
+  for (const line of readFileSync(join(root, 'tests/golden', manifest), 'utf8').split('\n')) {
+    const [digest, name] = line.trim().split(/\s+/);
+    if (name) digests[name] = digest;
+  }
+  return digests;
+}
+
 export const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
 export function Digests(files) {
