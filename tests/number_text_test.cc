@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "services/arithmetic/bit_cast.h"
 #include "services/arithmetic/arithmetic.h"
 #include "services/text/decimal_digits.h"
 #include "services/text/number_text.h"

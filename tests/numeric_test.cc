@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "services/arithmetic/bit_cast.h"
 #include "services/arithmetic/arithmetic.h"
 #include "services/channels/channels.h"
 #include "services/text/decimal_digits.h"

@@ -86,7 +86,11 @@ TempDir::~TempDir() {
 
 TempDir TempWorkingDir::MakeOrAdopt() {
   const char* parents = std::getenv(kWorkingDirVariable);
+#if GTEST_HAS_DEATH_TEST
   if (testing::internal::InDeathTestChild() && parents != nullptr) return TempDir(TempDir::Adopted{}, parents);
+#else
+  (void)parents;  // without death tests there is no child to adopt a folder
+#endif
   return TempDir();
 }
 

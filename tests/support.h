@@ -14,6 +14,20 @@
 
 #include "services/arithmetic/extended.h"
 
+// Where a test cannot start a child process (WebAssembly under Node),
+// GoogleTest has no death tests: there an expected exit is left out, and the
+// rest of its test still runs. Every other build runs them all.
+#if !GTEST_HAS_DEATH_TEST
+// (The form takes a streamed message, as EXPECT_EXIT does.)
+#define EXPECT_EXIT(statement, predicate, pattern) \
+  switch (0)                                       \
+  case 0:                                          \
+  default:                                         \
+    if (true) {                                    \
+    } else                                         \
+      ::testing::Message()
+#endif
+
 namespace quadsheets_test {
 
 // x hidden from the optimiser, so that operations on it happen at run time,

@@ -7,8 +7,9 @@
 #ifndef QUADSHEETS_SERVICES_ARITHMETIC_SINGLE_BITS_H_
 #define QUADSHEETS_SERVICES_ARITHMETIC_SINGLE_BITS_H_
 
-#include <bit>
 #include <cstdint>
+
+#include "services/arithmetic/bit_cast.h"
 
 namespace quadsheets {
 

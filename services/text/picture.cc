@@ -1,8 +1,8 @@
 #include "services/text/picture.h"
 
-#include <bit>
 #include <cstring>
 
+#include "services/arithmetic/bit_cast.h"
 #include "services/arithmetic/arithmetic.h"
 #include "services/channels/channels.h"
 #include "services/text/decimal_digits.h"

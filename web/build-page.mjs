@@ -1,0 +1,40 @@
+// Builds quadsheets.html: the page's template with everything it needs put
+// inside it (the program's loader and WebAssembly, the zip library, the
+// page's script and style), so that the one file works from any folder,
+// offline, and asks for nothing.
+//
+//   node build-page.mjs --program quadsheets.js --wasm quadsheets.wasm
+//                       --fflate fflate/umd/index.js --version V --out quadsheets.html
+import {readFileSync, writeFileSync, renameSync} from 'node:fs';
+import {dirname, join} from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const args = {};
+for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+for (const name of ['program', 'wasm', 'fflate', 'version', 'out']) {
+  if (!args[name]) {
+    console.error(`build-page: --${name} is missing`);
+    process.exit(2);
+  }
+}
+
+// A script inlined into the page must not end its own element early.
+const script = (text) => text.replace(/<\/(script)/gi, '<\\/$1').replace(/<!--/g, '<\\!--');
+const read = (path) => readFileSync(path, 'utf8');
+
+const parts = {
+  STYLE: read(join(here, 'page.css')),
+  VERSION: args.version,
+  WASM: readFileSync(args.wasm).toString('base64').replace(/.{1,76}/g, '$&\n').trimEnd(),
+  FFLATE: script(read(args.fflate)),
+  PROGRAM: script(read(args.program)),
+  INTERFACE: script(read(join(here, 'interface.js'))),
+  PAGE: script(read(join(here, 'page.js'))),
+};
+const page = read(join(here, 'page.html')).replace(/@@([A-Z]+)@@/g, (whole, name) => {
+  if (!(name in parts)) throw new Error(`build-page: the template names an unknown part ${whole}`);
+  return parts[name];
+});
+writeFileSync(args.out + '.new', page);
+renameSync(args.out + '.new', args.out);
