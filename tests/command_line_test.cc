@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "services/host/failure.h"
+#include "services/host/quoting.h"
 #include "tests/command_line_fixture.h"
 #include "tests/support.h"
 
@@ -130,6 +131,52 @@ TEST_P(CommandLineTest, SeedThatIsNotADecimalNumberInRangeIsRefused) {
     EXPECT_EQ(result.err, c.message);
     ExpectNothingTouched();
   }
+}
+
+// A paper named twice must be the same paper (in any case), as a seed given
+// twice must be the same number; the conflict is refused before the build's
+// PDF support is looked at.
+TEST_P(CommandLineTest, TwoDifferentPapersAreRefused) {
+  const std::pair<std::vector<std::string>, std::string> kCases[] = {
+      {{"--paper=a4", "--pdf", "--paper=letter"}, "two different papers, 'a4' and 'letter'"},
+      {{"--pdf", "--paper", "letter", "-C", ".", "--paper=A5"},
+       "two different papers, 'letter' and 'A5'"},
+      {{"--pdf", "--paper=a4", "--paper="}, "option '--paper' needs a paper name"},
+  };
+  for (const auto& [args, message] : kCases) {
+    ProcessResult result = RunProgram(ProgramPath(), args, dir_.path());
+    EXPECT_EQ(result.exit_status, 2) << message;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "quadsheets: " + message + "; try 'quadsheets --help'\n");
+    ExpectNothingTouched();
+  }
+}
+
+// A value echoed in a message is cut to the first kQuotedBytes bytes and
+// marked, whatever its length.
+TEST_P(CommandLineTest, ALongEchoedValueIsCutAndMarked) {
+  const std::string kLong = "--" + std::string(100000, 'x');
+  const std::string kShown = "'" + kLong.substr(0, quadsheets::kQuotedBytes) + "'...";
+  std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{kLong}, "unrecognized argument " + kShown + "; try 'quadsheets --help'"},
+      {{"--seed=" + kLong}, "the seed " + kShown + " is not a decimal whole number from 0 to "
+                            "4294967295; try 'quadsheets --help'"},
+      {{"--", kLong}, "extra operand " + kShown + "; try 'quadsheets --help'"},
+  };
+#if !defined(_WIN32)
+  cases.push_back({{"-C", kLong}, "cannot write into " + kShown + ": File name too long"});
+#endif
+  for (const auto& [args, message] : cases) {
+    ProcessResult result = RunProgram(ProgramPath(), args, dir_.path());
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.err, "quadsheets: " + message + "\n");
+    ExpectNothingTouched();
+  }
+  // Exactly kQuotedBytes bytes are shown whole.
+  const std::string kFits = "--" + std::string(quadsheets::kQuotedBytes - 2, 'y');
+  ProcessResult result = RunProgram(ProgramPath(), {kFits}, dir_.path());
+  EXPECT_EQ(result.err,
+            "quadsheets: unrecognized argument '" + kFits + "'; try 'quadsheets --help'\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(EmptyAndWithAnOldSheet, CommandLineTest, testing::Bool());
