@@ -69,15 +69,24 @@ TEST_F(ChannelsPosixTest, ReadOnlyDirectoryIsAnAccessRefusal) {
 TEST_F(ChannelsPosixTest, AFifoWithAReaderTakesEveryByte) {
   EXPECT_EXIT(
       {
+        // A hang ends the child by the signal, which fails the test.
+        alarm(60);
         if (mkfifo("PIPE", 0644) != 0) std::exit(3);
-        int reader = open("PIPE", O_RDONLY | O_NONBLOCK);
-        if (reader < 0 || fcntl(reader, F_SETFL, 0) != 0) std::exit(4);
+        // A reader is there before the channel opens the FIFO, so the open
+        // does not find it without one; it reads nothing itself.
+        int present = open("PIPE", O_RDONLY | O_NONBLOCK);
+        if (present < 0) std::exit(4);
         std::size_t received = 0;
         std::thread drain([&] {
+          // Waits for the writer: a read before the channel's open would
+          // see no writer and take that for the end.
+          int reader = open("PIPE", O_RDONLY);
+          if (reader < 0) return;
           char buffer[4096];
           for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) {
             received += static_cast<std::size_t>(n);
           }
+          close(reader);
         });
         OpenOutput("PIPE", 1, 128);
         WriteText(1, std::string(300000, 'x'));
