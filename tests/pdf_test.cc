@@ -511,6 +511,58 @@ TEST_F(PdfTest, ATextFileThatCannotBeWrittenLeavesNoPdf) {
   }
 }
 
+// Under an address-space limit (ulimit -v) a run either succeeds, or
+// refuses libharu before touching a file, or ends with its failure report
+// on standard error, status 1 and every file written before it whole; it is
+// never silent. The limits span the loading of libharu, the workers'
+// stacks and the making of the PDFs. (AddressSanitizer reserves its shadow
+// memory beyond any such limit: not in its builds.)
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(PdfTest, UnderAMemoryLimitEveryFailureIsReported) {
+  std::map<std::string, std::string> good = ReadDirectory(Dir(kA4).path()), good_texts;
+  for (const auto& [name, bytes] : good) {
+    if (!name.ends_with(".PDF")) good_texts[name] = bytes;
+  }
+  int failed = 0;
+  for (int kib = 5000; kib <= 17000; kib += 100) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(kib));
+    TempDir dir;
+    ProcessResult result = RunProgram(
+        "/bin/sh",
+        {"-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" --pdf --paper=a4", kExecutable},
+        dir.path());
+    std::map<std::string, std::string> files = ReadDirectory(dir.path());
+    if (result.exit_status == 0) {
+      EXPECT_EQ(files, good);
+    } else if (result.exit_status == 2) {
+      EXPECT_TRUE(result.err.starts_with("quadsheets: --pdf: cannot load libharu: ")) << result.err;
+      EXPECT_TRUE(files.empty());
+    } else {
+      ++failed;
+      ASSERT_TRUE(result.err.starts_with("Error ")) << "status " << result.exit_status << ": "
+                                                    << result.err;
+      int code = std::atoi(result.err.c_str() + 6);
+      bool texts_whole = true;
+      int failing_set = 0, pdfs = 0;
+      for (const auto& [name, bytes] : good_texts) {
+        auto found = files.find(name);
+        if (found == files.end() || found->second != bytes) texts_whole = false;
+        if (found != files.end()) failing_set = std::max(failing_set, name[6] - '0');
+      }
+      for (const auto& [name, bytes] : files) pdfs += name.ends_with(".PDF") ? 1 : 0;
+      if (texts_whole) {
+        ExpectFailedPdfRun(dir.path(), result.exit_status, result.out, result.err, code, pdfs, good);
+      } else {
+        ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, code, failing_set,
+                        good_texts);
+      }
+    }
+  }
+  // Some limits do make the run fail.
+  EXPECT_GT(failed, 0);
+}
+#endif
+
 TEST(PdfFailureTest, ADirectoryInThePlaceOfAPdf) {
   TempDir good;
   ASSERT_EQ(RunProgram(kExecutable, {"--pdf", "--paper=a4"}, good.path()).exit_status, 0);
