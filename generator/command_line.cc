@@ -138,7 +138,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     }
   }
   if (paper.has_value()) {
+#if QUADSHEETS_WITH_PDF
     if (!line.options.pdf) return usage_error("option '--paper' goes with '--pdf'");
+#else
+    // Said as the refusal of --pdf says it, with or without --pdf.
+    return usage_error("option '--paper' is not available: this quadsheets was built without "
+                       "PDF support");
+#endif
     line.options.paper = *paper;
   }
   if (seed) line.options.seed = *seed;

@@ -199,6 +199,23 @@ TEST(DirectoryOptionTest, WritesTheGoldenFilesIntoTheDirectoryAsNamed) {
   }
 }
 
+// Each -C goes on from the directory of the one before, as a chdir would.
+TEST(DirectoryOptionTest, ARepeatedDirectoryGoesOnFromTheFirst) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "term/week1");
+  ProcessResult result = RunProgram(ProgramPath(), {"-C", "term", "--directory=week1"}, dir.path());
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  // Nothing beside the directories themselves.
+  EXPECT_EQ(ReadDirectory(dir.path()).size(), 1u);
+  EXPECT_EQ(ReadDirectory(dir / "term").size(), 1u);
+  ExpectGoldenFiles(dir / "term/week1");
+  EXPECT_EQ(ReadDirectory(dir / "term/week1").size(), 110u);
+  // A directory missing at the second step is named as given.
+  result = RunProgram(ProgramPath(), {"-C", "term", "-C", "term"}, dir.path());
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_TRUE(result.err.starts_with("quadsheets: cannot write into 'term': ")) << result.err;
+}
+
 // The default seed is the default collection, byte for byte; another seed
 // writes its own collection, the same in every build, however it is spelt.
 TEST(SeedOptionTest, EachSeedWritesTheFilesOfItsManifest) {
