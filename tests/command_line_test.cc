@@ -49,6 +49,30 @@ TEST_P(CommandLineTest, AnyOtherArgumentIsAUsageError) {
   EXPECT_NE(result.err.find("'--halp'"), std::string::npos) << result.err;
 }
 
+// Console lines end as the platform's programs end them (CR LF on Windows,
+// as the README says; LF elsewhere), in help, usage errors and failure
+// reports alike, read as the bytes the program wrote.
+TEST(ConsoleLinesTest, EndAsThePlatformsDo) {
+#if defined(_WIN32)
+  const std::string kLineEnd = "\r\n";
+#else
+  const std::string kLineEnd = "\n";
+#endif
+  TempDir dir;
+  std::filesystem::create_directory(dir / "ROOTWK00.QIZ");
+  const std::pair<std::vector<std::string>, bool> kRuns[] = {
+      {{"--help"}, true}, {{"--version"}, true}, {{"--halp"}, false}, {{"-v"}, false}};
+  for (const auto& [args, on_standard_output] : kRuns) {
+    ProcessResult result = RunProgram(ProgramPath(), args, dir.path());
+    const std::string& text = on_standard_output ? result.out : result.err;
+    const std::string& raw = on_standard_output ? result.raw_out : result.raw_err;
+    ASSERT_FALSE(text.empty()) << args[0];
+    std::string expected;
+    for (char c : text) expected += c == '\n' ? kLineEnd : std::string(1, c);
+    EXPECT_EQ(raw, expected) << args[0];
+  }
+}
+
 #if defined(_WIN32)
 // Windows allows no control character in a file name.
 const char kNoSuchDirectory[] = "Invalid argument";

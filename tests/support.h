@@ -171,6 +171,10 @@ struct ProcessResult {
   int exit_status = -1;  // -1 when killed by a signal or stopped for taking too long
   std::string out;
   std::string err;
+  // The same bytes as the child wrote them, read in binary: on Windows its
+  // line ends as they are, CR LF; elsewhere out and err themselves.
+  std::string raw_out;
+  std::string raw_err;
   // With Sink::kStalledPipe: the child's directory while its standard
   // error had not been read yet.
   std::map<std::string, std::string> files_while_stalled;
