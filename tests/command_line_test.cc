@@ -179,7 +179,8 @@ TEST_P(CommandLineTest, TwoDifferentPapersAreRefused) {
 // A value echoed in a message is cut to the first kQuotedBytes bytes and
 // marked, whatever its length.
 TEST_P(CommandLineTest, ALongEchoedValueIsCutAndMarked) {
-  const std::string kLong = "--" + std::string(100000, 'x');
+  // (Windows takes command lines of up to 32,767 characters.)
+  const std::string kLong = "--" + std::string(20000, 'x');
   const std::string kShown = "'" + kLong.substr(0, quadsheets::kQuotedBytes) + "'...";
   std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{kLong}, "unrecognized argument " + kShown + "; try 'quadsheets --help'"},
