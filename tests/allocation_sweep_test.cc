@@ -127,9 +127,6 @@ class AllocationSweepTest : public quadsheets_test::SharedRunTest<AllocationSwee
               0);
     *good_ = ReadDirectory(dir.path());
     ASSERT_EQ(good_->size(), 120u);
-    for (const auto& [name, bytes] : *good_) {
-      if (!name.ends_with(".PDF")) good_texts_[name] = bytes;
-    }
   }
 
  protected:
@@ -144,20 +141,28 @@ class AllocationSweepTest : public quadsheets_test::SharedRunTest<AllocationSwee
     long other_thread_news = -1;  // operator new off the main thread
   };
 
-  // A good run that counts the allocations of `threads`.
-  static Counts Count(Threads threads, bool workers) {
-    std::string count_file = *scratch_ / "counts";
+  // Runs the generator in `dir` with allocations of `threads` failing from
+  // `from` on (0: none), the counts going to `count_file` (nullptr: none).
+  static int RunCounted(const TempDir& dir, Threads threads, bool workers, long from,
+                        const char* count_file) {
     pending_threads = threads;
-    pending_fail_from = 0;
-    pending_count_file = count_file.c_str();
+    pending_fail_from = from;
+    pending_count_file = count_file;
     UsePdfWorkers(workers);
-    TempDir dir;
     int status =
         RunInChild(dir.path(), &CurrentHostFiles(), *options_, *scratch_ / "out", *scratch_ / "err", Arm);
     UsePdfWorkers(true);
     pending_threads = Threads::kNone;
+    pending_fail_from = 0;
     pending_count_file = nullptr;
-    EXPECT_EQ(status, 0);
+    return status;
+  }
+
+  // A good run that counts the allocations of `threads`.
+  static Counts Count(Threads threads, bool workers) {
+    std::string count_file = *scratch_ / "counts";
+    TempDir dir;
+    EXPECT_EQ(RunCounted(dir, threads, workers, 0, count_file.c_str()), 0);
     EXPECT_EQ(ReadDirectory(dir.path()), *good_);
     Counts counts;
     std::sscanf(ReadFile(count_file).c_str(), "%ld %ld", &counts.most, &counts.other_thread_news);
@@ -169,38 +174,14 @@ class AllocationSweepTest : public quadsheets_test::SharedRunTest<AllocationSwee
   // allows (checked: all its files whole).
   static bool ExpectFailingRun(Threads threads, bool workers, long from, bool may_succeed = false) {
     SCOPED_TRACE("allocations fail from " + std::to_string(from));
-    pending_threads = threads;
-    pending_fail_from = from;
-    UsePdfWorkers(workers);
     TempDir dir;
-    int status =
-        RunInChild(dir.path(), &CurrentHostFiles(), *options_, *scratch_ / "out", *scratch_ / "err", Arm);
-    UsePdfWorkers(true);
-    pending_threads = Threads::kNone;
-    pending_fail_from = 0;
-    std::map<std::string, std::string> files = ReadDirectory(dir.path());
+    int status = RunCounted(dir, threads, workers, from, nullptr);
     if (may_succeed && status == 0) {
-      EXPECT_EQ(files, *good_);
+      EXPECT_EQ(ReadDirectory(dir.path()), *good_);
       return true;
     }
-    std::string out = ReadFile(*scratch_ / "out"), err = ReadFile(*scratch_ / "err");
-    // Every text written whole: the failure came while the PDFs were made
-    // or placed, after the last text.
-    bool texts_whole = true;
-    int failing_set = 0, pdfs = 0;
-    for (const auto& [name, bytes] : good_texts_) {
-      auto found = files.find(name);
-      if (found == files.end() || found->second != bytes) texts_whole = false;
-      if (found != files.end()) failing_set = std::max(failing_set, name[6] - '0');
-    }
-    for (const auto& [name, bytes] : files) pdfs += name.ends_with(".PDF") ? 1 : 0;
-    if (texts_whole) {
-      quadsheets_test::ExpectFailedPdfRun(dir.path(), status, out, err, kNoRoomForText, pdfs,
-                                          *good_);
-    } else {
-      quadsheets_test::ExpectFailedRun(dir.path(), status, out, err, kNoRoomForText, failing_set,
-                                       good_texts_);
-    }
+    quadsheets_test::ExpectFailedPdfRunAnywhere(dir.path(), status, ReadFile(*scratch_ / "out"),
+                                                ReadFile(*scratch_ / "err"), kNoRoomForText, *good_);
     return false;
   }
 
@@ -221,7 +202,6 @@ class AllocationSweepTest : public quadsheets_test::SharedRunTest<AllocationSwee
   static RunOptions* options_;
   static TempDir* scratch_;
   static std::map<std::string, std::string>* good_;
-  static inline std::map<std::string, std::string> good_texts_;
 };
 
 RunOptions* AllocationSweepTest::options_ = nullptr;

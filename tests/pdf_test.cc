@@ -519,10 +519,7 @@ TEST_F(PdfTest, ATextFileThatCannotBeWrittenLeavesNoPdf) {
 // memory beyond any such limit: not in its builds.)
 #if !defined(__SANITIZE_ADDRESS__)
 TEST_F(PdfTest, UnderAMemoryLimitEveryFailureIsReported) {
-  std::map<std::string, std::string> good = ReadDirectory(Dir(kA4).path()), good_texts;
-  for (const auto& [name, bytes] : good) {
-    if (!name.ends_with(".PDF")) good_texts[name] = bytes;
-  }
+  std::map<std::string, std::string> good = ReadDirectory(Dir(kA4).path());
   int failed = 0;
   for (int kib = 5000; kib <= 17000; kib += 100) {
     SCOPED_TRACE("ulimit -v " + std::to_string(kib));
@@ -541,21 +538,8 @@ TEST_F(PdfTest, UnderAMemoryLimitEveryFailureIsReported) {
       ++failed;
       ASSERT_TRUE(result.err.starts_with("Error ")) << "status " << result.exit_status << ": "
                                                     << result.err;
-      int code = std::atoi(result.err.c_str() + 6);
-      bool texts_whole = true;
-      int failing_set = 0, pdfs = 0;
-      for (const auto& [name, bytes] : good_texts) {
-        auto found = files.find(name);
-        if (found == files.end() || found->second != bytes) texts_whole = false;
-        if (found != files.end()) failing_set = std::max(failing_set, name[6] - '0');
-      }
-      for (const auto& [name, bytes] : files) pdfs += name.ends_with(".PDF") ? 1 : 0;
-      if (texts_whole) {
-        ExpectFailedPdfRun(dir.path(), result.exit_status, result.out, result.err, code, pdfs, good);
-      } else {
-        ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, code, failing_set,
-                        good_texts);
-      }
+      ExpectFailedPdfRunAnywhere(dir.path(), result.exit_status, result.out, result.err,
+                                 std::atoi(result.err.c_str() + 6), good);
     }
   }
   // Some limits do make the run fail.

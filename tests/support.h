@@ -167,6 +167,15 @@ void ExpectFailedPdfRun(const std::string& dir, int exit_status, const std::stri
                         const std::map<std::string, std::string>& good,
                         const std::set<std::string>& not_files = {});
 
+// The checks of a --pdf run that failed where a test cannot tell in
+// advance: when all its text files are whole, those of ExpectFailedPdfRun
+// at the first PDF it lacks; else those of ExpectFailedRun (against the
+// good run's text files) at the last set it wrote into. `good` is the good
+// --pdf run's files.
+void ExpectFailedPdfRunAnywhere(const std::string& dir, int exit_status, const std::string& out,
+                                const std::string& err, int code,
+                                const std::map<std::string, std::string>& good);
+
 struct ProcessResult {
   int exit_status = -1;  // -1 when killed by a signal or stopped for taking too long
   std::string out;
