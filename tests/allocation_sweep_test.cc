@@ -66,12 +66,11 @@ bool AllocationFails() {
 // Writes the counts of a good run when it ends.
 void WriteCounts() {
   if (pending_count_file == nullptr) return;
-  Threads which = counted.exchange(Threads::kNone);
+  counted.store(Threads::kNone);  // writing them counts nothing
   std::FILE* file = std::fopen(pending_count_file, "w");
   if (file == nullptr) return;
   std::fprintf(file, "%ld %ld\n", most_allocations.load(), other_thread_news.load());
   std::fclose(file);
-  (void)which;
 }
 
 void Arm() {
