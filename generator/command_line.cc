@@ -1,5 +1,6 @@
 #include "generator/command_line.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -26,6 +27,15 @@ std::optional<std::uint32_t> SeedFrom(std::string_view text) {
     if (value > kLargestSeed) return std::nullopt;
   }
   return static_cast<std::uint32_t>(value);
+}
+
+// Whether two paper names name the same paper: libpaper knows its names in
+// any case.
+bool SamePaper(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+           return lower(x) == lower(y);
+         });
 }
 
 }  // namespace
@@ -98,11 +108,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       line.directories.emplace_back(arg.substr(2));
     } else if (arg == "--pdf") {
       line.options.pdf = true;
-    } else if (arg == "--paper") {
-      if (i + 1 == argc) return usage_error("option '--paper' needs a paper name");
-      paper = argv[++i];
-    } else if (arg.starts_with("--paper=")) {
-      paper = arg.substr(std::string_view("--paper=").size());
+    } else if (arg == "--paper" || arg.starts_with("--paper=")) {
+      std::string_view name;
+      if (arg == "--paper") {
+        if (i + 1 == argc) return usage_error("option '--paper' needs a paper name");
+        name = argv[++i];
+      } else {
+        name = arg.substr(std::string_view("--paper=").size());
+      }
+      if (name.empty()) return usage_error("option '--paper' needs a paper name");
+      if (paper && !SamePaper(*paper, name)) {
+        return usage_error("two different papers, " + Quote(*paper) + " and " + Quote(name));
+      }
+      paper = name;
     } else if (arg == kSeedOption || arg.starts_with("--seed=")) {
       std::string_view text;
       if (arg == kSeedOption) {
@@ -126,8 +144,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     }
   }
   if (paper.has_value()) {
-    if (paper->empty()) return usage_error("option '--paper' needs a paper name");
+#if QUADSHEETS_WITH_PDF
     if (!line.options.pdf) return usage_error("option '--paper' goes with '--pdf'");
+#else
+    // Said as the refusal of --pdf says it, with or without --pdf.
+    return usage_error("option '--paper' is not available: this quadsheets was built without "
+                       "PDF support");
+#endif
     line.options.paper = *paper;
   }
   if (seed) line.options.seed = *seed;

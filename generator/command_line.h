@@ -19,7 +19,8 @@
 //                                       follow it
 // Anything else is a usage error, and so is a seed that is not such a
 // number (a sign, hexadecimal, anything but decimal digits, an empty value,
-// a number above 4294967295) or a repeated --seed with a different value.
+// a number above 4294967295), a repeated --seed with a different value or a
+// repeated --paper naming another paper.
 // A message that echoes an argument quotes it (services/host/quoting.h).
 
 #ifndef QUADSHEETS_GENERATOR_COMMAND_LINE_H_

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -65,27 +67,80 @@ TEST_F(ChannelsPosixTest, ReadOnlyDirectoryIsAnAccessRefusal) {
 }
 
 // A FIFO that has a reader is written like a file: every byte reaches the
-// reader, also more than the pipe holds at once.
+// reader in order, also more than the pipe holds at once (the pipe takes
+// part of a write, and the rest is offered again from where it stopped).
 TEST_F(ChannelsPosixTest, AFifoWithAReaderTakesEveryByte) {
   EXPECT_EXIT(
       {
+        // A hang ends the child by the signal, which fails the test.
+        alarm(60);
         if (mkfifo("PIPE", 0644) != 0) std::exit(3);
-        int reader = open("PIPE", O_RDONLY | O_NONBLOCK);
-        if (reader < 0 || fcntl(reader, F_SETFL, 0) != 0) std::exit(4);
-        std::size_t received = 0;
+        // A reader is there before the channel opens the FIFO, so the open
+        // does not find it without one; it reads nothing itself.
+        int present = open("PIPE", O_RDONLY | O_NONBLOCK);
+        if (present < 0) std::exit(4);
+        std::string sent(300000, '\0');
+        std::string received;
+        for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>('!' + i * 7 % 89);
         std::thread drain([&] {
+          // Waits for the writer: a read before the channel's open would
+          // see no writer and take that for the end.
+          int reader = open("PIPE", O_RDONLY);
+          if (reader < 0) return;
           char buffer[4096];
           for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) {
-            received += static_cast<std::size_t>(n);
+            received.append(buffer, static_cast<std::size_t>(n));
           }
+          close(reader);
         });
         OpenOutput("PIPE", 1, 128);
-        WriteText(1, std::string(300000, 'x'));
+        WriteText(1, sent);
         CloseAll();
         drain.join();
-        std::exit(received == 300000 ? 0 : 5);
+        std::exit(received == sent ? 0 : 5);
       },
       testing::ExitedWithCode(0), "");
+}
+
+// Seconds on `clock`.
+double Seconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Writes 320,000 bytes to a FIFO whose reader takes 8 KiB every 5 ms; the
+// exit status: 0 when the writing thread spent under a quarter of the time
+// it waited on the CPU, else what went wrong.
+int WriteToASlowReader() {
+  alarm(60);
+  if (mkfifo("PIPE", 0644) != 0) return 3;
+  int present = open("PIPE", O_RDONLY | O_NONBLOCK);
+  if (present < 0) return 4;
+  std::thread drain([] {
+    int reader = open("PIPE", O_RDONLY);
+    if (reader < 0) return;
+    char buffer[8192];
+    while (read(reader, buffer, sizeof buffer) > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    close(reader);
+  });
+  double wall = Seconds(CLOCK_MONOTONIC);
+  double cpu = Seconds(CLOCK_THREAD_CPUTIME_ID);
+  OpenOutput("PIPE", 1, 128);
+  WriteText(1, std::string(320000, 'x'));
+  CloseAll();
+  wall = Seconds(CLOCK_MONOTONIC) - wall;
+  cpu = Seconds(CLOCK_THREAD_CPUTIME_ID) - cpu;
+  drain.join();
+  if (wall < 0.1) return 6;
+  return cpu < 0.25 * wall ? 0 : 7;
+}
+
+// A FIFO whose reader is slow: the write waits for it without spinning.
+TEST_F(ChannelsPosixTest, ASlowFifoReaderCostsTheWriterNoCpu) {
+  EXPECT_EXIT(std::exit(WriteToASlowReader()), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ChannelsPosixTest, TemporaryFilesNeverOpenAnExistingNameAndRenameIntoPlace) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "services/host/failure.h"
+#include "services/host/quoting.h"
 #include "tests/command_line_fixture.h"
 #include "tests/support.h"
 
@@ -49,6 +50,30 @@ TEST_P(CommandLineTest, AnyOtherArgumentIsAUsageError) {
   }
   ProcessResult result = RunProgram(ProgramPath(), {"--halp"}, dir_.path());
   EXPECT_NE(result.err.find("'--halp'"), std::string::npos) << result.err;
+}
+
+// Console lines end as the platform's programs end them (CR LF on Windows,
+// as the README says; LF elsewhere), in help, usage errors and failure
+// reports alike, read as the bytes the program wrote.
+TEST(ConsoleLinesTest, EndAsThePlatformsDo) {
+#if defined(_WIN32)
+  const std::string kLineEnd = "\r\n";
+#else
+  const std::string kLineEnd = "\n";
+#endif
+  TempDir dir;
+  std::filesystem::create_directory(dir / "ROOTWK00.QIZ");
+  const std::pair<std::vector<std::string>, bool> kRuns[] = {
+      {{"--help"}, true}, {{"--version"}, true}, {{"--halp"}, false}, {{"-v"}, false}};
+  for (const auto& [args, on_standard_output] : kRuns) {
+    ProcessResult result = RunProgram(ProgramPath(), args, dir.path());
+    const std::string& text = on_standard_output ? result.out : result.err;
+    const std::string& raw = on_standard_output ? result.raw_out : result.raw_err;
+    ASSERT_FALSE(text.empty()) << args[0];
+    std::string expected;
+    for (char c : text) expected += c == '\n' ? kLineEnd : std::string(1, c);
+    EXPECT_EQ(raw, expected) << args[0];
+  }
 }
 
 #if defined(_WIN32)
@@ -141,6 +166,53 @@ TEST_P(CommandLineTest, SeedThatIsNotADecimalNumberInRangeIsRefused) {
   }
 }
 
+// A paper named twice must be the same paper (in any case), as a seed given
+// twice must be the same number; the conflict is refused before the build's
+// PDF support is looked at.
+TEST_P(CommandLineTest, TwoDifferentPapersAreRefused) {
+  const std::pair<std::vector<std::string>, std::string> kCases[] = {
+      {{"--paper=a4", "--pdf", "--paper=letter"}, "two different papers, 'a4' and 'letter'"},
+      {{"--pdf", "--paper", "letter", "-C", ".", "--paper=A5"},
+       "two different papers, 'letter' and 'A5'"},
+      {{"--pdf", "--paper=a4", "--paper="}, "option '--paper' needs a paper name"},
+  };
+  for (const auto& [args, message] : kCases) {
+    ProcessResult result = RunProgram(ProgramPath(), args, dir_.path());
+    EXPECT_EQ(result.exit_status, 2) << message;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "quadsheets: " + message + "; try 'quadsheets --help'\n");
+    ExpectNothingTouched();
+  }
+}
+
+// A value echoed in a message is cut to the first kQuotedBytes bytes and
+// marked, whatever its length.
+TEST_P(CommandLineTest, ALongEchoedValueIsCutAndMarked) {
+  // (Windows takes command lines of up to 32,767 characters.)
+  const std::string kLong = "--" + std::string(20000, 'x');
+  const std::string kShown = "'" + kLong.substr(0, quadsheets::kQuotedBytes) + "'...";
+  std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{kLong}, "unrecognized argument " + kShown + "; try 'quadsheets --help'"},
+      {{"--seed=" + kLong}, "the seed " + kShown + " is not a decimal whole number from 0 to "
+                            "4294967295; try 'quadsheets --help'"},
+      {{"--", kLong}, "extra operand " + kShown + "; try 'quadsheets --help'"},
+  };
+#if !defined(_WIN32)
+  cases.push_back({{"-C", kLong}, "cannot write into " + kShown + ": File name too long"});
+#endif
+  for (const auto& [args, message] : cases) {
+    ProcessResult result = RunProgram(ProgramPath(), args, dir_.path());
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.err, "quadsheets: " + message + "\n");
+    ExpectNothingTouched();
+  }
+  // Exactly kQuotedBytes bytes are shown whole.
+  const std::string kFits = "--" + std::string(quadsheets::kQuotedBytes - 2, 'y');
+  ProcessResult result = RunProgram(ProgramPath(), {kFits}, dir_.path());
+  EXPECT_EQ(result.err,
+            "quadsheets: unrecognized argument '" + kFits + "'; try 'quadsheets --help'\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(EmptyAndWithAnOldSheet, CommandLineTest, testing::Bool());
 
 TEST(DirectoryOptionTest, WritesTheGoldenFilesIntoTheDirectoryAsNamed) {
@@ -159,6 +231,23 @@ TEST(DirectoryOptionTest, WritesTheGoldenFilesIntoTheDirectoryAsNamed) {
     ExpectGoldenFiles(dir / "worksheets");
     std::filesystem::remove_all(dir / "worksheets");
   }
+}
+
+// Each -C goes on from the directory of the one before, as a chdir would.
+TEST(DirectoryOptionTest, ARepeatedDirectoryGoesOnFromTheFirst) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "term/week1");
+  ProcessResult result = RunProgram(ProgramPath(), {"-C", "term", "--directory=week1"}, dir.path());
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  // Nothing beside the directories themselves.
+  EXPECT_EQ(ReadDirectory(dir.path()).size(), 1u);
+  EXPECT_EQ(ReadDirectory(dir / "term").size(), 1u);
+  ExpectGoldenFiles(dir / "term/week1");
+  EXPECT_EQ(ReadDirectory(dir / "term/week1").size(), 110u);
+  // A directory missing at the second step is named as given.
+  result = RunProgram(ProgramPath(), {"-C", "term", "-C", "term"}, dir.path());
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_TRUE(result.err.starts_with("quadsheets: cannot write into 'term': ")) << result.err;
 }
 
 // The default seed is the default collection, byte for byte; another seed

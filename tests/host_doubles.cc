@@ -104,7 +104,7 @@ int FaultyHost::Rename(const char* from, const char* to) {
 }
 
 int RunInChild(const std::string& dir, HostFiles* host, const quadsheets::RunOptions& options,
-               const std::string& out, const std::string& err) {
+               const std::string& out, const std::string& err, void (*prepare)()) {
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
@@ -117,6 +117,7 @@ int RunInChild(const std::string& dir, HostFiles* host, const quadsheets::RunOpt
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     quadsheets::UseHostFiles(host);
+    if (prepare != nullptr) prepare();
     quadsheets::RunWorksheets(options);
   }
   int status = 0;

@@ -79,11 +79,12 @@ class FaultyHost : public quadsheets::HostFiles {
 };
 
 // Runs the whole generator with `options` in a child process in `dir`, on
-// `host`, with standard output and error sent to files. Returns the exit
+// `host`, with standard output and error sent to files; `prepare`, when
+// given, runs in the child just before the generator. Returns the exit
 // status; a child still running after two minutes is ended by SIGALRM.
 int RunInChild(const std::string& dir, quadsheets::HostFiles* host,
                const quadsheets::RunOptions& options, const std::string& out,
-               const std::string& err);
+               const std::string& err, void (*prepare)() = nullptr);
 
 }  // namespace quadsheets_test
 

@@ -1,9 +1,10 @@
 // The install layout (the program, its man page, the copyright file),
-// through the build host's own cmake and groff, which a Windows test program
-// cannot start.
+// through the build host's own cmake and groff, and the script that installs
+// the build's packages: what a Windows test program cannot start.
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "services/host/failure.h"
@@ -63,6 +64,49 @@ TEST(InstallTest, PutsTheProgramAndItsManPageInPlace) {
       RunProgram("/usr/bin/env", {"groff", "-man", "-Tutf8", "-ww", "-z", plain_page}, prefix.path());
   EXPECT_EQ(render.exit_status, 0);
   EXPECT_EQ(render.err, "");
+}
+
+// scripts/install-dependencies counts a package as installed only for the
+// architecture asked for: a cross build's libprobe-dev:arm64 does not stand
+// in for the host's libprobe-dev. dpkg, dpkg-query, apt-get and sudo are
+// stand-ins on PATH that answer for an amd64 host and log what apt-get is
+// asked to do.
+TEST(InstallDependenciesTest, APackageOfAnotherArchitectureIsNotTheHosts) {
+  TempDir tree;
+  ASSERT_EQ(mkdir((tree / "scripts").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((tree / "scripts/packages").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((tree / "bin").c_str(), 0755), 0);
+  WriteFile(tree / "scripts/install-dependencies",
+            ReadFile(std::string(QUADSHEETS_SOURCE_DIR) + "/scripts/install-dependencies"));
+  WriteFile(tree / "scripts/packages/probe.list",
+            "# what the probe needs\nlibprobe-dev\nlibother-dev:arm64\nprobe-data\nlibnative-dev\n"
+            "libabsent-dev:arm64\n");
+  const std::pair<const char*, std::string> kStandIns[] = {
+      {"dpkg", "#!/bin/sh\n[ \"$1\" = --print-architecture ] && echo amd64\n"},
+      {"dpkg-query",
+       "#!/bin/sh\n"
+       "for name; do :; done\n"
+       "case \"$name\" in\n"
+       "  libprobe-dev|libother-dev) echo 'arm64 install ok installed' ;;\n"
+       "  probe-data) echo 'all install ok installed' ;;\n"
+       "  libnative-dev) printf 'arm64 install ok installed\\namd64 install ok installed\\n' ;;\n"
+       "  *) echo \"dpkg-query: no packages found matching $name\" >&2; exit 1 ;;\n"
+       "esac\n"},
+      {"apt-get", "#!/bin/sh\necho \"$*\" >>\"$APT_LOG\"\n"},
+      {"sudo", "#!/bin/sh\nexec \"$@\"\n"},
+  };
+  for (const auto& [name, script] : kStandIns) {
+    WriteFile(tree / ("bin/" + std::string(name)), script);
+    ASSERT_EQ(chmod((tree / ("bin/" + std::string(name))).c_str(), 0755), 0);
+  }
+  ProcessResult result = RunProgram(
+      "/usr/bin/env",
+      {"PATH=" + tree / "bin" + ":/usr/bin:/bin", "APT_LOG=" + tree / "apt.log", "bash",
+       tree / "scripts/install-dependencies", "probe"},
+      tree.path());
+  ASSERT_EQ(result.exit_status, 0) << result.out << result.err;
+  std::string log = ReadFile(tree / "apt.log");
+  EXPECT_TRUE(log.ends_with(" install -y -qq libprobe-dev libabsent-dev:arm64\n")) << log;
 }
 
 }  // namespace

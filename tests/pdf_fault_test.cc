@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
+#include <semaphore>
 #include <map>
 #include <string>
 #include <vector>
@@ -196,6 +200,32 @@ TEST_F(PdfFaultTest, LibharuWithoutMemory) {
   }
   EXPECT_GT(from, 2);
   EXPECT_LT(from, 1000);
+}
+
+// The placing thread waits for a file a worker holds back until then: the
+// worker's mark must wake it. One file, in a child process that a missed
+// wake-up would leave waiting until its alarm.
+std::counting_semaphore<64> placer_is_waiting{0};
+
+int PlaceAFileTheWorkerHolds() {
+  alarm(10);
+  if (!LoadPdfLibrary().empty()) return 3;
+  SetPdfHandOverHooks([] { placer_is_waiting.release(); },
+                      [] { (void)placer_is_waiting.try_acquire_for(std::chrono::seconds(5)); });
+  PdfRequest request;
+  request.name = "HELD.PDF";
+  request.title = "held";
+  request.producer = "test";
+  request.pages = {"held\r\n\f"};
+  request.layout = {612, 792, 11.2, 80, 61};
+  QueuePdf(std::move(request));
+  PlaceQueuedPdfs();
+  return access("HELD.PDF", F_OK) == 0 ? 0 : 4;
+}
+
+TEST(PdfQueueTest, AWorkerHeldUntilThePlacerWaitsStillWakesIt) {
+  quadsheets_test::TempWorkingDir dir;
+  EXPECT_EXIT(std::exit(PlaceAFileTheWorkerHolds()), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -22,6 +22,20 @@ TEST(PdfOffTest, PdfOptionsAreRefused) {
   }
 }
 
+// The README quotes the refusal; the program says it, for --paper too.
+TEST(PdfOffTest, TheRefusalIsTheOneTheReadmeQuotes) {
+  const std::string kRefusal = "this quadsheets was built without PDF support";
+  std::string readme = ReadFile(SourcePath("README.md"));
+  EXPECT_NE(readme.find("\"" + kRefusal + "\""), std::string::npos);
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--pdf"}, {"--paper=a4"}, {"--pdf", "--paper", "a4"}}) {
+    TempDir dir;
+    ProcessResult result = RunProgram(ProgramPath(), args, dir.path());
+    EXPECT_EQ(result.exit_status, 2) << args[0];
+    EXPECT_NE(result.err.find(kRefusal), std::string::npos) << result.err;
+  }
+}
+
 // Nor does its help offer them.
 TEST(PdfOffTest, HelpSaysThereAreNoPdfs) {
   TempDir dir;

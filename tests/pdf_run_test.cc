@@ -134,7 +134,7 @@ TEST_F(PdfRunTest, AFolderNamedInAnyLanguage) {
 TEST(PdfRefusalTest, UnknownOrTooSmallPaperTouchesNoFile) {
   struct Case {
     std::vector<std::string> args;
-    const char* papersize;  // the machine's default, through PAPERSIZE
+    std::string papersize;  // the machine's default, through PAPERSIZE
     std::string message;
   };
   const Case kCases[] = {
@@ -144,9 +144,15 @@ TEST(PdfRefusalTest, UnknownOrTooSmallPaperTouchesNoFile) {
        "quadsheets: paper 'a6' is too small: a sheet would need type below 7 points\n"},
       {{"--pdf"}, "a6", "quadsheets: paper 'a6' is too small: a sheet would need type below 7 points\n"},
       {{"--paper=a4", "-C", "."}, "a4", "quadsheets: option '--paper' goes with '--pdf'; try 'quadsheets --help'\n"},
+#if !defined(_WIN32)
+      // A long name is echoed cut, with a mark (Windows holds no variable
+      // this long).
+      {{"--pdf"}, std::string(100000, 'p'),
+       "quadsheets: unknown paper '" + std::string(256, 'p') + "'...; try 'a4' or 'letter'\n"},
+#endif
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.args[0] + " " + c.papersize);
+    SCOPED_TRACE(c.args[0] + " " + c.papersize.substr(0, 10));
     TempDir dir;
     WriteFile(dir / "ROOTWK00.QIZ", "an old sheet\r\n");
     ScopedVariable papersize("PAPERSIZE", c.papersize);

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <paper.h>
 #include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "tests/support.h"
 
@@ -162,6 +164,13 @@ TEST(SeededPdfTest, TitleNamesTheSeed) {
   ProcessResult info = Tool({"pdfinfo", SetPdf(3)}, dir.path());
   ASSERT_EQ(info.exit_status, 0) << info.err;
   EXPECT_EQ(Field(info.out, "Title"), "Math Quiz, sheets 30 to 39 and their key, Seed 2027");
+  // A seed at or above 2^31 too, as its pages spell it.
+  TempDir high;
+  result = RunProgram(kExecutable, {"--seed=3000000000", "--pdf", "--paper=a4"}, high.path());
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  info = Tool({"pdfinfo", SetPdf(4)}, high.path());
+  EXPECT_EQ(Field(info.out, "Title"), "Math Quiz, sheets 40 to 49 and their key, Seed 3000000000");
+  EXPECT_EQ(Lines(ReadFile(high / "ROOTWK40.QIZ"))[1].substr(0, 16), "Seed 3000000000 ");
 }
 
 TEST_F(PdfTest, EveryPageShowsItsFileAtItsLinesAndColumns) {
@@ -176,6 +185,194 @@ TEST_F(PdfTest, EveryPageShowsItsFileAtItsLinesAndColumns) {
         EXPECT_EQ(pages[page], VisibleLines(ReadFile(Dir(*paper) / files[page]))) << files[page];
       }
     }
+  }
+}
+
+// The page of a PDF as its content stream draws it: the paper, the font
+// size, where the first line starts, and the lines shown in order.
+struct DrawnPage {
+  double width = 0, height = 0, font_size = 0, left = 0, baseline = 0;
+  std::vector<std::string> lines;
+};
+
+// The bytes of a PDF literal string, its escapes (\ooo, \c) undone.
+std::string PdfString(const std::string& literal) {
+  std::string bytes;
+  for (std::size_t i = 0; i < literal.size(); ++i) {
+    if (literal[i] != '\\' || i + 1 == literal.size()) {
+      bytes += literal[i];
+    } else if (literal[i + 1] >= '0' && literal[i + 1] <= '7') {
+      bytes += static_cast<char>(std::stoi(literal.substr(i + 1, 3), nullptr, 8));
+      i += 3;
+    } else {
+      bytes += literal[++i];
+    }
+  }
+  return bytes;
+}
+
+// The pages of an uncompressed PDF whose pages each draw one block of
+// text: the first line by Tj (nothing when it is empty), each later one by
+// ' (T* when it is empty).
+std::vector<DrawnPage> DrawnPages(const std::string& pdf) {
+  std::vector<DrawnPage> pages;
+  std::smatch m;
+  const std::regex kBox("/MediaBox \\[ 0 0 ([0-9.]+) ([0-9.]+) \\]");
+  for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), kBox); it != std::sregex_iterator();
+       ++it) {
+    DrawnPage page;
+    page.width = std::stod((*it)[1]);
+    page.height = std::stod((*it)[2]);
+    pages.push_back(page);
+  }
+  std::size_t page = 0;
+  for (std::size_t at = 0; (at = pdf.find("stream\r\nBT\n", at)) != std::string::npos; ++page) {
+    std::size_t end = pdf.find("ET\n", at);
+    if (page >= pages.size() || end == std::string::npos) {
+      ADD_FAILURE() << "a text block without its page";
+      break;
+    }
+    std::istringstream in(pdf.substr(at + 11, end - at - 11));
+    for (std::string op; std::getline(in, op);) {
+      if (std::regex_match(op, m, std::regex("/F1 ([0-9.]+) Tf"))) {
+        pages[page].font_size = std::stod(m[1]);
+      } else if (std::regex_match(op, m, std::regex("([0-9.]+) ([0-9.]+) Td"))) {
+        pages[page].left = std::stod(m[1]);
+        pages[page].baseline = std::stod(m[2]);
+      } else if (std::regex_match(op, m, std::regex("\\((.*)\\) (Tj|')")) || op == "T*") {
+        // ' and T* move to the next line first: before the first of them,
+        // a first line that shows nothing.
+        std::vector<std::string>& lines = pages[page].lines;
+        bool shows_first = m.size() > 2 && m[2] == "Tj" && op != "T*";
+        if (lines.empty() && !shows_first) lines.push_back("");
+        lines.push_back(op == "T*" ? "" : PdfString(m[1]));
+      }
+    }
+    at = end;
+  }
+  EXPECT_EQ(page, pages.size());
+  return pages;
+}
+
+// Each page draws exactly its file's 61 lines (the form feed that ends the
+// file is no line of its own), in a block of 80 columns centred on the
+// paper with equal margins of at least half an inch, on papers limited by
+// their width and by their height.
+TEST(PdfPageTest, EachPageDrawsItsSixtyOneLinesCentred) {
+  for (const char* paper : {"a4", "letter", "legal", "ledger"}) {
+    SCOPED_TRACE(paper);
+    TempDir dir;
+    ProcessResult result = RunProgram(kExecutable, {"--pdf", std::string("--paper=") + paper}, dir.path());
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    for (int set : {0, 7}) {
+      std::vector<DrawnPage> pages = DrawnPages(ReadFile(dir / SetPdf(set)));
+      ASSERT_EQ(pages.size(), 11u);
+      for (std::size_t i = 0; i < pages.size(); ++i) {
+        const DrawnPage& page = pages[i];
+        std::string file = PageFiles(set)[i];
+        SCOPED_TRACE(file);
+        // Every line is the file's, trailing spaces and all.
+        ASSERT_EQ(page.lines.size(), 61u);
+        EXPECT_EQ(page.lines, Lines(ReadFile(dir / file)));
+        double size = page.font_size;
+        ASSERT_GT(size, 0);
+        double right = page.width - page.left - 80 * 0.6 * size;
+        double top = page.height - (page.baseline + 0.75 * size);
+        double bottom = page.baseline + 0.75 * size - 61 * size;
+        EXPECT_NEAR(page.left, right, 0.01);
+        EXPECT_NEAR(top, bottom, 0.01);
+        EXPECT_GE(std::min(page.left, top), 36 - 0.01);
+        // The size is the largest tenth of a point that keeps both margins.
+        double larger = size + 0.1;
+        EXPECT_TRUE(80 * 0.6 * larger > page.width - 72 || 61 * larger > page.height - 72);
+      }
+    }
+  }
+}
+
+// The paper named before --pdf is the same paper as after it.
+TEST_F(PdfTest, PaperBeforeOrAfterPdf) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--paper=a4", "--pdf"},
+        std::vector<std::string>{"--paper", "A4", "-C", ".", "--pdf"}}) {
+    TempDir dir;
+    ProcessResult result = RunProgram(kExecutable, args, dir.path());
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(ReadDirectory(dir.path()), ReadDirectory(Dir(kA4).path())) << args[0];
+  }
+}
+
+// With no paper configured anywhere (no PAPERSIZE, no paper file), the
+// paper is libpaper's own default.
+TEST_F(PdfTest, WithNoPaperConfiguredLibpapersOwnDefault) {
+  std::string own = defaultpapername();
+  ASSERT_TRUE(own == "a4" || own == "letter") << own;
+  TempDir dir;
+  setenv("PAPERCONF", (dir / "no-such-file").c_str(), 1);
+  ProcessResult result = RunProgram(kExecutable, {"--pdf"}, dir.path());
+  unsetenv("PAPERCONF");
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(ReadFile(dir / SetPdf(6)), ReadFile(Dir(own == "a4" ? kA4 : kLetter) / SetPdf(6)));
+}
+
+// The PDFs get the mode the texts get, the user's umask applied.
+TEST(PdfFileTest, PdfsHaveTheTextsMode) {
+  for (mode_t mask : {022, 027, 077, 002}) {
+    SCOPED_TRACE(mask);
+    TempDir dir;
+    mode_t previous = umask(mask);
+    ProcessResult result = RunProgram(kExecutable, {"--pdf", "--paper=a4"}, dir.path());
+    umask(previous);
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    struct stat text, pdf;
+    ASSERT_EQ(stat((dir / "ROOTWK00.QIZ").c_str(), &text), 0);
+    ASSERT_EQ(stat((dir / SetPdf(0)).c_str(), &pdf), 0);
+    EXPECT_EQ(text.st_mode & 07777, 0666 & ~mask);
+    EXPECT_EQ(pdf.st_mode & 07777, text.st_mode & 07777);
+  }
+}
+
+// A PDF that cannot be written (a file size limit that the texts stay
+// below) is named in the verbose report by its own name, never by the
+// temporary file it was being written to.
+TEST(PdfFileTest, AFailedPdfWriteNamesThePdf) {
+  TempDir dir;
+  ChildSetup setup;
+  setup.file_size_limit = 16 * 1024;
+  ProcessResult result = RunProgram(kExecutable, {"-v", "--pdf", "--paper=a4"}, dir.path(), setup);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_TRUE(result.err.ends_with("\nquadsheets: cannot write 'ROOTWK0.PDF': File too large\n"))
+      << result.err;
+  EXPECT_EQ(ReadDirectory(dir.path()).size(), 110u);
+}
+
+// A libharu that cannot be loaded, or that lacks a function the PDFs need,
+// is refused before any file is touched. The loader finds the stand-ins
+// first through LD_LIBRARY_PATH.
+TEST(PdfRefusalTest, AnUnusableLibharuTouchesNoFile) {
+  TempDir broken;
+  WriteFile(broken / QUADSHEETS_HPDF_LIBRARY_NAME, "not a library");
+  struct Case {
+    std::string library_dir;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {broken.path(), "quadsheets: --pdf: cannot load libharu: " + broken / QUADSHEETS_HPDF_LIBRARY_NAME},
+      {QUADSHEETS_PARTIAL_HPDF_DIR, "quadsheets: --pdf: cannot use libharu: " QUADSHEETS_HPDF_LIBRARY_NAME
+                                    " lacks HPDF_Page_ShowTextNextLine\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.library_dir);
+    TempDir dir;
+    WriteFile(dir / "ROOTWK00.QIZ", "an old sheet\r\n");
+    setenv("LD_LIBRARY_PATH", c.library_dir.c_str(), 1);
+    ProcessResult result = RunProgram(kExecutable, {"--pdf", "--paper=a4"}, dir.path());
+    unsetenv("LD_LIBRARY_PATH");
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_TRUE(result.err.starts_with(c.message)) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(ReadDirectory(dir.path()),
+              (std::map<std::string, std::string>{{"ROOTWK00.QIZ", "an old sheet\r\n"}}));
   }
 }
 
@@ -242,6 +439,42 @@ TEST_F(PdfTest, ATextFileThatCannotBeWrittenLeavesNoPdf) {
                     {blocked});
   }
 }
+
+// Under an address-space limit (ulimit -v) a run either succeeds, or
+// refuses libharu before touching a file, or ends with its failure report
+// on standard error, status 1 and every file written before it whole; it is
+// never silent. The limits span the loading of libharu, the workers'
+// stacks and the making of the PDFs. (AddressSanitizer reserves its shadow
+// memory beyond any such limit: not in its builds.)
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(PdfTest, UnderAMemoryLimitEveryFailureIsReported) {
+  std::map<std::string, std::string> good = ReadDirectory(Dir(kA4).path());
+  int failed = 0;
+  for (int kib = 5000; kib <= 17000; kib += 100) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(kib));
+    TempDir dir;
+    ProcessResult result = RunProgram(
+        "/bin/sh",
+        {"-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" --pdf --paper=a4", kExecutable},
+        dir.path());
+    std::map<std::string, std::string> files = ReadDirectory(dir.path());
+    if (result.exit_status == 0) {
+      EXPECT_EQ(files, good);
+    } else if (result.exit_status == 2) {
+      EXPECT_TRUE(result.err.starts_with("quadsheets: --pdf: cannot load libharu: ")) << result.err;
+      EXPECT_TRUE(files.empty());
+    } else {
+      ++failed;
+      ASSERT_TRUE(result.err.starts_with("Error ")) << "status " << result.exit_status << ": "
+                                                    << result.err;
+      ExpectFailedPdfRunAnywhere(dir.path(), result.exit_status, result.out, result.err,
+                                 std::atoi(result.err.c_str() + 6), good);
+    }
+  }
+  // Some limits do make the run fail.
+  EXPECT_GT(failed, 0);
+}
+#endif
 
 }  // namespace
 }  // namespace quadsheets_test

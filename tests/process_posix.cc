@@ -130,6 +130,8 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   } else {
     result.err = ReadFile(err_path);
   }
+  result.raw_out = result.out;
+  result.raw_err = result.err;
   return result;
 }
 

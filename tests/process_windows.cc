@@ -105,6 +105,8 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   CloseHandle(startup.hStdError);
   result.out = ReadText(out_path);
   result.err = ReadText(err_path);
+  result.raw_out = ReadFile(out_path);
+  result.raw_err = ReadFile(err_path);
   return result;
 }
 

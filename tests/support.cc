@@ -1,5 +1,7 @@
 #include "tests/support.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -243,6 +245,27 @@ void ExpectFailedPdfRun(const std::string& dir, int exit_status, const std::stri
     }
   }
   EXPECT_EQ(names, expected);
+}
+
+void ExpectFailedPdfRunAnywhere(const std::string& dir, int exit_status, const std::string& out,
+                                const std::string& err, int code,
+                                const std::map<std::string, std::string>& good) {
+  std::map<std::string, std::string> files = ReadDirectory(dir), good_texts;
+  bool texts_whole = true;
+  int last_set = 0, pdfs = 0;
+  for (const auto& [name, bytes] : good) {
+    if (name.ends_with(".PDF")) continue;
+    good_texts[name] = bytes;
+    auto found = files.find(name);
+    if (found == files.end() || found->second != bytes) texts_whole = false;
+    if (found != files.end()) last_set = std::max(last_set, name[6] - '0');
+  }
+  for (const auto& [name, bytes] : files) pdfs += name.ends_with(".PDF") ? 1 : 0;
+  if (texts_whole) {
+    ExpectFailedPdfRun(dir, exit_status, out, err, code, pdfs, good);
+  } else {
+    ExpectFailedRun(dir, exit_status, out, err, code, last_set, good_texts);
+  }
 }
 
 void ExpectFailedRunFiles(const std::string& dir, int failing_set,

@@ -194,10 +194,23 @@ void ExpectFailedPdfRun(const std::string& dir, int exit_status, const std::stri
                         const std::map<std::string, std::string>& good,
                         const std::set<std::string>& not_files = {});
 
+// The checks of a --pdf run that failed where a test cannot tell in
+// advance: when all its text files are whole, those of ExpectFailedPdfRun
+// at the first PDF it lacks; else those of ExpectFailedRun (against the
+// good run's text files) at the last set it wrote into. `good` is the good
+// --pdf run's files.
+void ExpectFailedPdfRunAnywhere(const std::string& dir, int exit_status, const std::string& out,
+                                const std::string& err, int code,
+                                const std::map<std::string, std::string>& good);
+
 struct ProcessResult {
   int exit_status = -1;  // -1 when killed by a signal or stopped for taking too long
   std::string out;
   std::string err;
+  // The same bytes as the child wrote them, read in binary: on Windows its
+  // line ends as they are, CR LF; elsewhere out and err themselves.
+  std::string raw_out;
+  std::string raw_err;
   // With Sink::kStalledPipe: the child's directory while its standard
   // error had not been read yet.
   std::map<std::string, std::string> files_while_stalled;

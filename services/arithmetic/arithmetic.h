@@ -16,6 +16,10 @@
 // The flags are sticky, so one read there loses nothing; reading them is
 // slow, so it is done once per run of writes rather than once per
 // operation. The failure's location is that of the service that reads them.
+// Quotient tells an invalid division by its operands (11); a division written
+// as a plain expression is known only by the flags, which record 0 / 0 as an
+// invalid operation like any other (5), and only a zero divisor of a number
+// as a division by zero (11).
 
 #ifndef QUADSHEETS_SERVICES_ARITHMETIC_ARITHMETIC_H_
 #define QUADSHEETS_SERVICES_ARITHMETIC_ARITHMETIC_H_

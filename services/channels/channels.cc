@@ -276,6 +276,9 @@ std::string RepeatChar(std::int16_t count, std::int16_t code) {
 }
 
 void CloseChannelsAfterFailure() {
+  // After a failure no text is used again: closing keeps none, so that it
+  // allocates nothing when memory is what ran out.
+  keep_closed_texts = false;
   for (ChannelEntry& entry : channels) CloseEntry(entry);
   channels.clear();
   ListChanged();

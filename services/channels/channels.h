@@ -87,8 +87,9 @@ std::string CharText(std::int16_t code);
 // 0..255, count >= 0.
 std::string RepeatChar(std::int16_t count, std::int16_t code);
 
-// Closes every channel without reporting further errors: the closing step
-// that OpenOutput registers with the report.
+// Closes every channel without reporting further errors and without
+// allocating (no closed text is kept): the closing step that OpenOutput
+// registers with the report.
 void CloseChannelsAfterFailure();
 
 }  // namespace quadsheets

@@ -1,6 +1,7 @@
 #include "services/host/failure.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -50,6 +51,28 @@ struct HostFailure {
   std::size_t file_size = 0;
   int host_error = 0;
 } host_failure;
+
+// The report of the first failure, built before the outputs are closed.
+struct Report {
+  char text[128 + QuotedSizeLimit(sizeof host_failure.file) + 256];
+  std::size_t size = 0;
+  bool written = false;
+} report;
+
+// Writes the report to standard error, once. (The start of the services
+// ignores SIGPIPE: a standard error whose reader has gone fails this write,
+// it does not end the process.)
+void WriteReport() {
+  if (report.written) return;
+  report.written = true;
+  for (const char* from = report.text; from < report.text + report.size;) {
+    ssize_t written =
+        ::write(STDERR_FILENO, from, static_cast<size_t>(report.text + report.size - from));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    from += written;
+  }
+}
 
 char* Append(char* out, const char* text) {
   while (*text != '\0') *out++ = *text++;
@@ -112,27 +135,28 @@ std::uint64_t ServiceCallCount() { return service_calls; }
 void SetClosingStep(void (*close_outputs)()) { closing_step = close_outputs; }
 
 void ReportFailure(FailureCode code) {
-  // A failure while the report itself runs must not report twice.
-  if (reporting) std::_Exit(1);
+  // A failure while the report itself runs (closing the outputs, say) is not
+  // reported again: the first one's report is written, if it has not been
+  // yet, and the run ends at once.
+  if (reporting) {
+    WriteReport();
+    std::_Exit(1);
+  }
   reporting = true;
 
-  // The files come first: whatever happens to the report, nothing written
-  // before the failure is lost.
-  if (closing_step != nullptr) closing_step();
-
-  // The report is built without allocating: it must work when memory is out.
-  char text[128 + QuotedSizeLimit(sizeof host_failure.file) + 256];
-  char* end = AppendDecimal(Append(text, "Error "), code);
+  // The report is built first, in storage of its own and without
+  // allocating: it must work when memory is out, and stand ready should
+  // closing the outputs fail once more.
+  char* end = AppendDecimal(Append(report.text, "Error "), code);
   if (service_calls != 0) end = AppendDecimal(Append(end, " at pgm-ctr: "), service_calls);
   *end++ = '\n';
   if (verbose_report) end = AppendVerboseLine(end, code);
-  // (The start of the services ignores SIGPIPE: a standard error whose
-  // reader has gone fails this write, it does not end the process.)
-  for (const char* from = text; from < end;) {
-    ssize_t written = ::write(STDERR_FILENO, from, static_cast<size_t>(end - from));
-    if (written <= 0) break;
-    from += written;
-  }
+  report.size = static_cast<std::size_t>(end - report.text);
+
+  // The files come before the report is written: whatever happens to the
+  // report, nothing written before the failure is lost.
+  if (closing_step != nullptr) closing_step();
+  WriteReport();
   std::exit(1);
 }
 

@@ -72,7 +72,10 @@ std::uint64_t ServiceCallCount();
 // channels register theirs when they open a channel; none, nothing to close.
 void SetClosingStep(void (*close_outputs)());
 
-// Writes the report, closes every channel and ends the process with status 1.
+// Builds the report, closes every channel, writes the report and ends the
+// process with status 1. Nothing on the way allocates. Should it be entered
+// again while it runs (closing a channel fails anew), the first failure's
+// report is written, if it was not yet, and the process ends at once.
 [[noreturn]] void ReportFailure(FailureCode code);
 
 }  // namespace quadsheets

@@ -1,5 +1,7 @@
 #include "services/host/quoting.h"
 
+#include <algorithm>
+
 namespace quadsheets {
 
 namespace {
@@ -43,8 +45,13 @@ char* QuoteInto(std::string_view bytes, char* out) {
 }
 
 std::string Quote(std::string_view bytes) {
-  std::string quoted(QuotedSizeLimit(bytes.size()), '\0');
-  quoted.resize(static_cast<std::size_t>(QuoteInto(bytes, quoted.data()) - quoted.data()));
+  constexpr std::string_view kCutMark = "...";
+  bool cut = bytes.size() > kQuotedBytes;
+  if (cut) bytes = bytes.substr(0, kQuotedBytes);
+  std::string quoted(QuotedSizeLimit(bytes.size()) + kCutMark.size(), '\0');
+  char* end = QuoteInto(bytes, quoted.data());
+  if (cut) end = std::copy(kCutMark.begin(), kCutMark.end(), end);
+  quoted.resize(static_cast<std::size_t>(end - quoted.data()));
   return quoted;
 }
 

@@ -6,6 +6,9 @@
 // \a \b \t \n \v \f \r, and every other byte outside printable ASCII (other
 // control characters, DEL and every byte from 128 on) as a backslash and
 // three octal digits: "a\033[2Jb" is 'a\033[2Jb', "it's" is 'it\'s'.
+// Quote shows at most kQuotedBytes bytes of a value: a longer one is cut
+// there and marked by "..." after its closing apostrophe, so that a message
+// stays one readable line whatever it echoes.
 
 #ifndef QUADSHEETS_SERVICES_HOST_QUOTING_H_
 #define QUADSHEETS_SERVICES_HOST_QUOTING_H_
@@ -22,6 +25,9 @@ constexpr std::size_t QuotedSizeLimit(std::size_t size) { return 2 + 4 * size; }
 // Writes the quoted form of `bytes` at `out` and returns its end; never
 // allocates. REQUIRES: room for QuotedSizeLimit(bytes.size()) characters.
 char* QuoteInto(std::string_view bytes, char* out);
+
+// The most bytes of a value that Quote shows.
+inline constexpr std::size_t kQuotedBytes = 256;
 
 std::string Quote(std::string_view bytes);
 

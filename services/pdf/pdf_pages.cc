@@ -81,10 +81,13 @@ std::atomic<int> fail_allocations_from{0};
 // counts its own wherever it is made.
 thread_local int allocations = 0;
 
+bool (*allocation_fault)() = nullptr;
+
 void* HPDF_STDCALL Allocate(HPDF_UINT size) {
   ++allocations;
   int fail_from = fail_allocations_from.load(std::memory_order_relaxed);
   if (fail_from != 0 && allocations >= fail_from) return nullptr;
+  if (allocation_fault != nullptr && allocation_fault()) return nullptr;
   return std::malloc(size);
 }
 
@@ -236,5 +239,7 @@ std::string LoadPdfLibrary() {
 #endif
 
 void FailPdfAllocationsFrom(int n) { fail_allocations_from.store(n, std::memory_order_relaxed); }
+
+void SetPdfAllocationFault(bool (*fails_now)()) { allocation_fault = fails_now; }
 
 }  // namespace quadsheets

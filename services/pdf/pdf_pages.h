@@ -84,6 +84,12 @@ FailureCode PlacePdf(const std::string& name, const PdfBytes& bytes);
 // memory; 0 restores the real allocation.
 void FailPdfAllocationsFrom(int n);
 
+// For tests: while set, `fails_now` is asked before each allocation of a
+// file's making, on the thread that makes it, and true makes that one find
+// no memory; nullptr restores the real allocation. REQUIRES: no file is
+// being made.
+void SetPdfAllocationFault(bool (*fails_now)());
+
 }  // namespace quadsheets
 
 #endif  // QUADSHEETS_SERVICES_PDF_PDF_PAGES_H_

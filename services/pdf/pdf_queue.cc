@@ -52,6 +52,10 @@ void Make(Job& job) {
                      job.request.layout, &job.bytes);
 }
 
+bool use_workers = true;
+void (*placer_waits_hook)() = nullptr;
+void (*worker_made_hook)() = nullptr;
+
 // A worker: makes the queued jobs in order until the queue is closed and
 // none is left.
 void* Work(void* /*unused*/) {
@@ -65,6 +69,7 @@ void* Work(void* /*unused*/) {
     Job& job = *queue.jobs[queue.next_to_make++];
     lock.unlock();
     Make(job);
+    if (worker_made_hook != nullptr) worker_made_hook();
     lock.lock();
     job.made = true;
     // Only the placing thread waits for a job to be made.
@@ -72,7 +77,6 @@ void* Work(void* /*unused*/) {
   }
 }
 
-bool use_workers = true;
 
 // Starts the workers, as many as the host has threads for.
 void StartWorkers(Queue& queue) {
@@ -124,7 +128,11 @@ void PlaceQueuedPdfs() {
       std::unique_lock<std::mutex> lock(queue.mutex);
       if (i == queue.jobs.size()) break;
       job = queue.jobs[i].get();
-      queue.made.wait(lock, [job] { return job->made; });
+      queue.made.wait(lock, [job] {
+        if (job->made) return true;
+        if (placer_waits_hook != nullptr) placer_waits_hook();
+        return false;
+      });
     }
     CountServiceCall();
     FailureCode code = job->code;
@@ -142,5 +150,10 @@ void PlaceQueuedPdfs() {
 }
 
 void UsePdfWorkers(bool use) { use_workers = use; }
+
+void SetPdfHandOverHooks(void (*placer_waits)(), void (*worker_made)()) {
+  placer_waits_hook = placer_waits;
+  worker_made_hook = worker_made;
+}
 
 }  // namespace quadsheets

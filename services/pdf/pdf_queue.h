@@ -52,6 +52,14 @@ void PlaceQueuedPdfs();
 // the workers. REQUIRES: no file is queued.
 void UsePdfWorkers(bool use);
 
+// For tests, the hand-over of a made file: `placer_waits` is called by the
+// placing thread, holding the queue's lock, each time it finds the file it
+// places next not made yet, just before it waits; `worker_made` by a worker
+// once it has made a file, before it marks it made. So a test can hold the
+// worker until the placing thread waits. nullptr: none.
+// REQUIRES: no file is queued.
+void SetPdfHandOverHooks(void (*placer_waits)(), void (*worker_made)());
+
 }  // namespace quadsheets
 
 #endif  // QUADSHEETS_SERVICES_PDF_PDF_QUEUE_H_
