@@ -38,6 +38,7 @@ class PdfFaultTest : public quadsheets_test::SharedRunTest<PdfFaultTest> {
   static void MakeSharedRun() {
     options_ = new RunOptions;
     options_->pdf = true;
+    options_->pdf_style = RunOptions::PdfStyle::kText;
     options_->paper = "letter";
     ASSERT_EQ(ResolvePdfPaper(options_), "");
     run_ = new RecordedRun;

@@ -1,5 +1,5 @@
-// The PDFs of the real quadsheets executable, read back with poppler's
-// tools: eleven pages a set of the chosen paper, each page holding exactly
+// The PDFs of the text style (--pdf=text) of the real quadsheets
+// executable, read back with poppler's tools: eleven pages a set of the chosen paper, each page holding exactly
 // its file's characters at their line and column, Courier unembedded, the
 // title and producer, the same bytes every run; and the refusals of a paper,
 // which touch no file.
@@ -114,7 +114,7 @@ class PdfTest : public quadsheets_test::SharedRunTest<PdfTest> {
     for (const Paper* paper : {&kA4, &kLetter}) {
       TempDir* dir = new TempDir;
       ProcessResult result =
-          RunProgram(kExecutable, {"--pdf", std::string("--paper=") + paper->name}, dir->path());
+          RunProgram(kExecutable, {"--pdf=text", std::string("--paper=") + paper->name}, dir->path());
       ASSERT_EQ(result.exit_status, 0) << result.err;
       ASSERT_EQ(result.out + result.err, "");
       (*dirs_)[paper->name] = dir;
@@ -167,7 +167,7 @@ TEST_F(PdfTest, ElevenPagesOfThePaperWithTitleAndProducer) {
 // so a printed key cannot be taken for another collection's.
 TEST(SeededPdfTest, TitleNamesTheSeed) {
   TempDir dir;
-  ProcessResult result = RunProgram(kExecutable, {"--seed=2027", "--pdf", "--paper=a4"}, dir.path());
+  ProcessResult result = RunProgram(kExecutable, {"--seed=2027", "--pdf=text", "--paper=a4"}, dir.path());
   ASSERT_EQ(result.exit_status, 0) << result.err;
   ProcessResult info = Tool({"pdfinfo", SetPdf(3)}, dir.path());
   ASSERT_EQ(info.exit_status, 0) << info.err;
@@ -228,7 +228,7 @@ TEST_F(PdfTest, CourierIsTheOnlyFontAndIsNotEmbedded) {
 TEST_F(PdfTest, TwoRunsWriteTheSameBytesAndReplaceOldPdfs) {
   TempDir again;
   WriteFile(again / "ROOTWK4.PDF", "an old pdf");
-  ProcessResult result = RunProgram(kExecutable, {"--pdf", "--paper", "A4"}, again.path());
+  ProcessResult result = RunProgram(kExecutable, {"--pdf=text", "--paper", "A4"}, again.path());
   ASSERT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(ReadDirectory(again.path()), ReadDirectory(Dir(kA4).path()));
 }
@@ -236,7 +236,7 @@ TEST_F(PdfTest, TwoRunsWriteTheSameBytesAndReplaceOldPdfs) {
 TEST_F(PdfTest, WithoutPaperTheMachinesDefault) {
   TempDir dir;
   setenv("PAPERSIZE", "letter", 1);
-  ProcessResult result = RunProgram(kExecutable, {"--pdf"}, dir.path());
+  ProcessResult result = RunProgram(kExecutable, {"--pdf=text"}, dir.path());
   unsetenv("PAPERSIZE");
   ASSERT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(ReadFile(dir / SetPdf(2)), ReadFile(Dir(kLetter) / SetPdf(2)));
@@ -278,7 +278,8 @@ TEST(PdfRefusalTest, HelpOffersThePdfOptions) {
   ProcessResult result = RunProgram(kExecutable, {"--help"}, dir.path());
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_TRUE(result.out.starts_with(
-      "Usage: quadsheets [-v] [-C DIR] [--seed=N] [--pdf [--paper=NAME]]\n"));
+      "Usage: quadsheets [-v] [-C DIR] [--seed=N] [--pdf[=STYLE]] [--solutions]\n"
+      "                  [--paper=NAME]\n"));
   EXPECT_NE(result.out.find("      --paper=NAME "), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("no PDFs"), std::string::npos) << result.out;
 }
@@ -286,7 +287,7 @@ TEST(PdfRefusalTest, HelpOffersThePdfOptions) {
 TEST(PdfRefusalTest, TheSmallestPaperThatFitsIsAccepted) {
   // A5: 80 columns of 7.2 points fit across 419.5 points less the margins.
   TempDir dir;
-  ProcessResult result = RunProgram(kExecutable, {"--pdf", "--paper=a5"}, dir.path());
+  ProcessResult result = RunProgram(kExecutable, {"--pdf=text", "--paper=a5"}, dir.path());
   ASSERT_EQ(result.exit_status, 0) << result.err;
   ProcessResult info = Tool({"pdfinfo", SetPdf(0)}, dir.path());
   EXPECT_EQ(Field(info.out, "Page size"), "419.528 x 595.276 pts");
@@ -305,7 +306,7 @@ TEST_F(PdfTest, ATextFileThatCannotBeWrittenLeavesNoPdf) {
     TempDir dir;
     std::string blocked = SheetName(10 * set + 5);
     ASSERT_EQ(mkdir((dir / blocked).c_str(), 0755), 0);
-    ProcessResult result = RunProgram(kExecutable, {"--pdf", "--paper=a4"}, dir.path());
+    ProcessResult result = RunProgram(kExecutable, {"--pdf=text", "--paper=a4"}, dir.path());
     ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 75, set, good_texts,
                     {blocked});
   }
@@ -313,11 +314,11 @@ TEST_F(PdfTest, ATextFileThatCannotBeWrittenLeavesNoPdf) {
 
 TEST(PdfFailureTest, ADirectoryInThePlaceOfAPdf) {
   TempDir good;
-  ASSERT_EQ(RunProgram(kExecutable, {"--pdf", "--paper=a4"}, good.path()).exit_status, 0);
+  ASSERT_EQ(RunProgram(kExecutable, {"--pdf=text", "--paper=a4"}, good.path()).exit_status, 0);
   std::map<std::string, std::string> good_files = ReadDirectory(good.path());
   TempDir dir;
   ASSERT_EQ(mkdir((dir / "ROOTWK3.PDF").c_str(), 0755), 0);
-  ProcessResult result = RunProgram(kExecutable, {"--pdf", "--paper=a4"}, dir.path());
+  ProcessResult result = RunProgram(kExecutable, {"--pdf=text", "--paper=a4"}, dir.path());
   // The PDFs are placed after every text file: all 110 are whole, and so
   // are the PDFs of sets 0 to 2. The directory is still a directory, and no
   // temporary file is left.
@@ -330,7 +331,7 @@ TEST(PdfFailureTest, ADirectoryInThePlaceOfAPdf) {
   TempDir verbose_dir;
   ASSERT_EQ(mkdir((verbose_dir / "ROOTWK3.PDF").c_str(), 0755), 0);
   ProcessResult verbose =
-      RunProgram(kExecutable, {"-v", "--pdf", "--paper=a4"}, verbose_dir.path());
+      RunProgram(kExecutable, {"-v", "--pdf=text", "--paper=a4"}, verbose_dir.path());
   EXPECT_EQ(verbose.exit_status, 1);
   EXPECT_TRUE(verbose.err.ends_with(
       "\nquadsheets: cannot rename into 'ROOTWK3.PDF': Is a directory\n"))

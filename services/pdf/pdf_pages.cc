@@ -44,6 +44,13 @@ struct Library {
   decltype(&HPDF_SaveToStream) SaveToStream;
   decltype(&HPDF_GetStreamSize) GetStreamSize;
   decltype(&HPDF_ReadFromStream) ReadFromStream;
+  decltype(&HPDF_Font_TextWidth) FontTextWidth;
+  decltype(&HPDF_Page_TextOut) TextOut;
+  decltype(&HPDF_Page_SetLineWidth) SetLineWidth;
+  decltype(&HPDF_Page_SetGrayStroke) SetGrayStroke;
+  decltype(&HPDF_Page_MoveTo) MoveTo;
+  decltype(&HPDF_Page_LineTo) LineTo;
+  decltype(&HPDF_Page_Stroke) Stroke;
 };
 
 Library library;
@@ -103,18 +110,154 @@ void ForEachLine(std::string& text, ShowLine show) {
   }
 }
 
+// One file being made: the document, libharu's first error and whether
+// every call so far succeeded.
+struct Document {
+  HPDF_Doc doc = nullptr;
+  HPDF_STATUS error = HPDF_OK;
+  bool ok = false;
+  void Check(HPDF_STATUS status) { ok = ok && status == HPDF_OK; }
+};
+
+// Starts a file with its title and producer. The error is kept where the
+// document is, so `document` must stay put until FinishDocument.
+void StartDocument(const std::string& title, const std::string& producer, Document* document) {
+  allocations = 0;
+  document->doc = library.NewEx(KeepError, Allocate, Release, kMemoryPoolBlock, &document->error);
+  document->ok = document->doc != nullptr;
+  if (document->ok) document->Check(library.SetInfoAttr(document->doc, HPDF_INFO_TITLE, title.c_str()));
+  if (document->ok) {
+    document->Check(library.SetInfoAttr(document->doc, HPDF_INFO_PRODUCER, producer.c_str()));
+  }
+}
+
+// Saves the file into `bytes` and frees the document. Returns 0, or 14 or
+// 57 with `bytes` empty.
+FailureCode FinishDocument(Document* document, PdfBytes* bytes) {
+  HPDF_Doc doc = document->doc;
+  bool& ok = document->ok;
+  bool out_of_memory = false;
+  if (ok) document->Check(library.SaveToStream(doc));
+  if (ok) {
+    HPDF_UINT32 size_of_file = library.GetStreamSize(doc);
+    // The file's block is counted with libharu's allocations.
+    bytes->data.reset(static_cast<char*>(Allocate(size_of_file != 0 ? size_of_file : 1)));
+    out_of_memory = bytes->data == nullptr;
+    ok = !out_of_memory;
+    if (ok) {
+      bytes->size = size_of_file;
+      HPDF_UINT32 read = size_of_file;
+      HPDF_STATUS status =
+          library.ReadFromStream(doc, reinterpret_cast<HPDF_BYTE*>(bytes->data.get()), &read);
+      // Reading up to the end reports the end.
+      ok = (status == HPDF_OK || status == HPDF_STREAM_EOF) && read == size_of_file;
+    }
+  }
+  if (doc != nullptr) library.Free(doc);
+  if (ok) return 0;
+  *bytes = PdfBytes();
+  return (out_of_memory || doc == nullptr || document->error == HPDF_FAILD_TO_ALLOC_MEM)
+             ? kNoRoomForText
+             : kDeviceFailure;
+}
+
+
+// The typeset fonts, in the order of PdfFont.
+constexpr const char* kTypesetFonts[kPdfFonts] = {"Helvetica", "Helvetica-Bold", "Times-Roman",
+                                                  "Times-Italic", "Symbol"};
+
+// A page of a typeset file: the frame centred on the page inside the
+// margins, scaled down where the paper is smaller than the frame. Text goes
+// in text objects and rules outside them, each opened as needed; the font
+// and size are set only when they change.
+class HaruCanvas final : public PdfCanvas {
+ public:
+  HaruCanvas(Document* document, HPDF_Font (&fonts)[kPdfFonts], double width, double height)
+      : document_(document), fonts_(fonts) {
+    double across = (width - 2 * kMargin) / kFrameWidth;
+    double down = (height - 2 * kMargin) / kFrameHeight;
+    scale_ = std::fmin(1.0, std::fmin(across, down));
+    frame_width_ = (width - 2 * kMargin) / scale_;
+    frame_height_ = (height - 2 * kMargin) / scale_;
+    left_ = kMargin;
+    top_ = height - kMargin;
+  }
+
+  void StartPage(HPDF_Page page) {
+    page_ = page;
+    in_text_ = false;
+    font_ = -1;
+    size_ = 0;
+  }
+
+  // Ends the page's open text object.
+  void EndPage() {
+    if (in_text_ && document_->ok) document_->Check(library.EndText(page_));
+    in_text_ = false;
+  }
+
+  double Width() const override { return frame_width_; }
+  double Height() const override { return frame_height_; }
+
+  double TextWidth(PdfFont font, double size, const char* text) override {
+    HPDF_Font f = fonts_[static_cast<int>(font)];
+    if (f == nullptr || text[0] == '\0') return 0;
+    HPDF_TextWidth width =
+        library.FontTextWidth(f, reinterpret_cast<const HPDF_BYTE*>(text),
+                              static_cast<HPDF_UINT>(std::char_traits<char>::length(text)));
+    return width.width * size / 1000;
+  }
+
+  void Text(PdfFont font, double size, double x, double y, const char* text) override {
+    if (!document_->ok || text[0] == '\0') return;
+    if (!in_text_) {
+      document_->Check(library.BeginText(page_));
+      in_text_ = true;
+      font_ = -1;
+    }
+    int which = static_cast<int>(font);
+    if (document_->ok && (which != font_ || size != size_)) {
+      document_->Check(library.SetFontAndSize(page_, fonts_[which], Real(size * scale_)));
+      font_ = which;
+      size_ = size;
+    }
+    if (document_->ok) document_->Check(library.TextOut(page_, X(x), Y(y), text));
+  }
+
+  void Rule(double x0, double y0, double x1, double y1, double width, double gray) override {
+    if (!document_->ok) return;
+    EndPage();
+    Document& d = *document_;
+    d.Check(library.SetLineWidth(page_, Real(width * scale_)));
+    if (d.ok) d.Check(library.SetGrayStroke(page_, Real(gray)));
+    if (d.ok) d.Check(library.MoveTo(page_, X(x0), Y(y0)));
+    if (d.ok) d.Check(library.LineTo(page_, X(x1), Y(y1)));
+    if (d.ok) d.Check(library.Stroke(page_));
+  }
+
+ private:
+  static HPDF_REAL Real(double value) { return static_cast<HPDF_REAL>(value); }
+  HPDF_REAL X(double x) const { return Real(left_ + x * scale_); }
+  HPDF_REAL Y(double y) const { return Real(top_ - y * scale_); }
+
+  Document* document_;
+  HPDF_Font (&fonts_)[kPdfFonts];
+  HPDF_Page page_ = nullptr;
+  double scale_ = 1, frame_width_ = 0, frame_height_ = 0, left_ = 0, top_ = 0;
+  bool in_text_ = false;
+  int font_ = -1;
+  double size_ = 0;
+};
+
 }  // namespace
 
 FailureCode MakePdf(const std::string& title, const std::string& producer,
                     std::vector<std::string>* pages, const PdfLayout& layout, PdfBytes* bytes) {
-  allocations = 0;
-  bool out_of_memory = false;
-  HPDF_STATUS error = HPDF_OK;
-  HPDF_Doc doc = library.NewEx(KeepError, Allocate, Release, kMemoryPoolBlock, &error);
-  bool ok = doc != nullptr;
-  auto check = [&ok](HPDF_STATUS status) { ok = ok && status == HPDF_OK; };
-  if (ok) check(library.SetInfoAttr(doc, HPDF_INFO_TITLE, title.c_str()));
-  if (ok) check(library.SetInfoAttr(doc, HPDF_INFO_PRODUCER, producer.c_str()));
+  Document document;
+  StartDocument(title, producer, &document);
+  HPDF_Doc doc = document.doc;
+  bool& ok = document.ok;
+  auto check = [&document](HPDF_STATUS status) { document.Check(status); };
   HPDF_Font font = ok ? library.GetFont(doc, kFontName, nullptr) : nullptr;
   ok = ok && font != nullptr;
   double size = layout.font_size;
@@ -144,27 +287,31 @@ FailureCode MakePdf(const std::string& title, const std::string& producer,
     });
     if (ok) check(library.EndText(page));
   }
-  if (ok) check(library.SaveToStream(doc));
-  if (ok) {
-    HPDF_UINT32 size_of_file = library.GetStreamSize(doc);
-    // The file's block is counted with libharu's allocations.
-    bytes->data.reset(static_cast<char*>(Allocate(size_of_file != 0 ? size_of_file : 1)));
-    out_of_memory = bytes->data == nullptr;
-    ok = !out_of_memory;
-    if (ok) {
-      bytes->size = size_of_file;
-      HPDF_UINT32 read = size_of_file;
-      HPDF_STATUS status =
-          library.ReadFromStream(doc, reinterpret_cast<HPDF_BYTE*>(bytes->data.get()), &read);
-      // Reading up to the end reports the end.
-      ok = (status == HPDF_OK || status == HPDF_STREAM_EOF) && read == size_of_file;
-    }
+  return FinishDocument(&document, bytes);
+}
+
+FailureCode MakeTypesetPdf(const std::string& title, const std::string& producer,
+                           const TypesetPages& pages, double width, double height,
+                           PdfBytes* bytes) {
+  Document document;
+  StartDocument(title, producer, &document);
+  HPDF_Font fonts[kPdfFonts] = {};
+  for (int f = 0; f < kPdfFonts && document.ok; ++f) {
+    fonts[f] = library.GetFont(document.doc, kTypesetFonts[f], nullptr);
+    document.ok = fonts[f] != nullptr;
   }
-  if (doc != nullptr) library.Free(doc);
-  if (ok) return 0;
-  *bytes = PdfBytes();
-  return (out_of_memory || doc == nullptr || error == HPDF_FAILD_TO_ALLOC_MEM) ? kNoRoomForText
-                                                                                 : kDeviceFailure;
+  HaruCanvas canvas(&document, fonts, width, height);
+  for (int n = 0; n < pages.PageCount() && document.ok; ++n) {
+    HPDF_Page page = library.AddPage(document.doc);
+    document.ok = page != nullptr;
+    if (document.ok) document.Check(library.SetWidth(page, static_cast<HPDF_REAL>(width)));
+    if (document.ok) document.Check(library.SetHeight(page, static_cast<HPDF_REAL>(height)));
+    if (!document.ok) break;
+    canvas.StartPage(page);
+    pages.DrawPage(n, canvas);
+    canvas.EndPage();
+  }
+  return FinishDocument(&document, bytes);
 }
 
 FailureCode PlacePdf(const std::string& name, const PdfBytes& bytes) {
@@ -221,6 +368,13 @@ std::string LoadPdfLibrary() {
       Entry("HPDF_SaveToStream", library.SaveToStream),
       Entry("HPDF_GetStreamSize", library.GetStreamSize),
       Entry("HPDF_ReadFromStream", library.ReadFromStream),
+      Entry("HPDF_Font_TextWidth", library.FontTextWidth),
+      Entry("HPDF_Page_TextOut", library.TextOut),
+      Entry("HPDF_Page_SetLineWidth", library.SetLineWidth),
+      Entry("HPDF_Page_SetGrayStroke", library.SetGrayStroke),
+      Entry("HPDF_Page_MoveTo", library.MoveTo),
+      Entry("HPDF_Page_LineTo", library.LineTo),
+      Entry("HPDF_Page_Stroke", library.Stroke),
   };
   for (const Symbol& symbol : kSymbols) {
     *symbol.slot = dlsym(handle, symbol.name);

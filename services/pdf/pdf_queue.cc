@@ -6,9 +6,12 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "services/host/failure.h"
+#include "services/pdf/set_content.h"
+#include "services/pdf/typeset_pages.h"
 
 namespace quadsheets {
 
@@ -23,6 +26,7 @@ struct Job {
   PdfBytes bytes;
   FailureCode code = 0;
   bool made = false;  // guarded by Queue::mutex
+  SetContent content;  // what a typeset file is made from
 };
 
 struct Queue {
@@ -47,9 +51,38 @@ Queue& TheQueue() {
   return *queue;
 }
 
+TypesetFile FileOf(PdfKind kind) {
+  switch (kind) {
+    case PdfKind::kTypesetKey:
+      return TypesetFile::kKey;
+    case PdfKind::kTypesetSolutions:
+      return TypesetFile::kSolutions;
+    default:
+      return TypesetFile::kSheets;
+  }
+}
+
 void Make(Job& job) {
-  job.code = MakePdf(job.request.title, job.request.producer, &job.request.pages,
-                     job.request.layout, &job.bytes);
+  PdfRequest& request = job.request;
+  if (request.kind == PdfKind::kTextPages) {
+    job.code = MakePdf(request.title, request.producer, &request.pages, request.layout, &job.bytes);
+    return;
+  }
+  std::string_view texts[kSetSheets + 1];
+  if (request.pages.size() != kSetSheets + 1) {
+    job.code = kDeviceFailure;
+    return;
+  }
+  for (int i = 0; i <= kSetSheets; ++i) texts[i] = request.pages[static_cast<std::size_t>(i)];
+  // Some 25 kB: on the heap of the job, not a worker's stack.
+  SetContent& content = job.content;
+  if (!ReadSetContent(texts, &content)) {
+    job.code = kDeviceFailure;
+    return;
+  }
+  SetPages pages(content, request.set, FileOf(request.kind));
+  job.code = MakeTypesetPdf(request.title, request.producer, pages, request.layout.width,
+                            request.layout.height, &job.bytes);
 }
 
 // A worker: makes the queued jobs in order until the queue is closed and
