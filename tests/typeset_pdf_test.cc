@@ -90,59 +90,41 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-// The words of a line joined without spaces, an exponent (a word much
-// smaller than the line's first) marked by "^", the true minus as '-'.
+// An exponent's box ends well above its line's: its baseline is raised by
+// more than a third of the size, and it is smaller.
+constexpr double kExponentRaise = 3;
+
+// The words of a line joined without spaces, an exponent marked by "^",
+// the true minus as '-'.
 std::string Joined(std::vector<Word> line) {
   std::sort(line.begin(), line.end(), [](const Word& x, const Word& y) { return x.x_min < y.x_min; });
+  double bottom = 0;
+  for (const Word& word : line) bottom = std::max(bottom, word.y_max);
   std::string text;
   for (const Word& word : line) {
-    if (word.Height() < 0.8 * line.front().Height() && word.CenterY() < line.front().CenterY()) {
-      text += "^";
-    }
+    if (word.y_max < bottom - kExponentRaise) text += "^";
     text += word.text;
   }
   return Replaced(text, kMinus, "-");
 }
 
 // The lines of one column of a page's body (centred below `top`), top to
-// bottom: the words of ordinary size whose centres lie within `tolerance`
-// of the line's first, and each exponent (a word much smaller than most)
-// with the line whose centre lies next below its own.
-std::vector<std::vector<Word>> ColumnLines(const Page& page, int column, double top,
-                                           double tolerance) {
+// bottom: words whose boxes end within a few points of each other, which
+// takes in each exponent with the line it is raised from.
+std::vector<std::vector<Word>> ColumnLines(const Page& page, int column, double top) {
   std::vector<Word> words;
-  std::vector<double> heights;
   for (const Word& word : page.words) {
     bool right = (word.x_min + word.x_max) / 2 > page.width / 2;
-    if (word.CenterY() > top && right == (column == 1)) {
-      words.push_back(word);
-      heights.push_back(word.Height());
-    }
+    if (word.CenterY() > top && right == (column == 1)) words.push_back(word);
   }
-  if (words.empty()) return {};
-  std::sort(heights.begin(), heights.end());
-  const double small = 0.8 * heights[heights.size() / 2];
   std::sort(words.begin(), words.end(),
-            [](const Word& x, const Word& y) { return x.CenterY() < y.CenterY(); });
+            [](const Word& x, const Word& y) { return x.y_max < y.y_max; });
   std::vector<std::vector<Word>> lines;
-  std::vector<Word> exponents;
   for (const Word& word : words) {
-    if (word.Height() < small) {
-      exponents.push_back(word);
-      continue;
-    }
-    if (lines.empty() || word.CenterY() - lines.back().front().CenterY() > tolerance) {
+    if (lines.empty() || word.y_max - lines.back().front().y_max > 2 * kExponentRaise) {
       lines.emplace_back();
     }
     lines.back().push_back(word);
-  }
-  for (const Word& exponent : exponents) {
-    for (std::vector<Word>& line : lines) {
-      if (line.front().CenterY() > exponent.CenterY()) {
-        line.push_back(exponent);
-        break;
-      }
-    }
   }
   return lines;
 }
@@ -348,7 +330,7 @@ TEST_F(TypesetPdfTest, PagesTitlesAndBaseFontsOnly) {
         }
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"Helvetica", "Helvetica-Bold", "Symbol",
-                                                   "Times-Italic", "Times-Roman"}));
+                                                   "Times-Italic"}));
       }
     }
   }
@@ -378,7 +360,7 @@ TEST_F(TypesetPdfTest, EverySheetSaysWhatItsTextFileSays) {
                                "Find the root(s) of the following quadratic equations: Round "
                                "answers to the nearest hundredth");
         for (int column = 0; column < 2; ++column) {
-          std::vector<std::vector<Word>> rows = ColumnLines(page, column, top, 8);
+          std::vector<std::vector<Word>> rows = ColumnLines(page, column, top);
           ASSERT_EQ(rows.size(), 9u) << "column " << column;
           for (int r = 0; r < 9; ++r) {
             int n = 9 * column + r + 1;
@@ -500,7 +482,7 @@ TEST_F(TypesetPdfTest, EveryWorkedSolutionMatchesItsSheetAndKey) {
         EXPECT_TRUE(HeadingText(page, top).starts_with("Math Quiz Worked Solutions, sheet " +
                                                        std::to_string(number) + " Set "));
         for (int column = 0; column < 2; ++column) {
-          std::vector<std::vector<Word>> lines = ColumnLines(page, column, top, 5);
+          std::vector<std::vector<Word>> lines = ColumnLines(page, column, top);
           ASSERT_EQ(lines.size(), 45u) << "sheet " << number << " column " << column;
           for (int r = 0; r < 9; ++r) {
             int n = 9 * column + r + 1;

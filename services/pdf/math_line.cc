@@ -7,10 +7,11 @@ namespace quadsheets {
 
 namespace {
 
-// Spaces around operators, in ems: medium beside a binary operator, thick
-// beside a relation.
-constexpr double kBinarySpace = 0.22;
-constexpr double kRelationSpace = 0.28;
+// Spaces around operators, in ems: the Symbol font's space, so that a run
+// of mathematics in that font is one piece of text with its spaces in it.
+constexpr double kBinarySpace = 0.25;
+constexpr double kRelationSpace = 0.25;
+constexpr double kSymbolSpace = 0.25;
 // An exponent: its size and how far its baseline is raised, of the line's size.
 constexpr double kSuperscriptScale = 0.7;
 constexpr double kSuperscriptRise = 0.38;
@@ -35,12 +36,28 @@ void DigitsOf(long value, char* out) {
 
 void MathLine::Add(PdfFont font, const char* text, double space, bool superscript,
                    bool overline) {
-  if (count_ == kMostRuns || std::strlen(text) >= kRunCapacity) std::abort();
+  space += pending_space_;
+  std::size_t length = std::strlen(text);
+  // A Symbol run that follows another, one space or none after it, goes on
+  // in the same piece.
+  if (count_ > 0 && font == PdfFont::kSymbol && !superscript && !overline) {
+    Run& last = runs_[count_ - 1];
+    std::size_t used = std::strlen(last.text);
+    bool one_space = space == kSymbolSpace;
+    if (last.font == font && !last.superscript && !last.overline && (space == 0 || one_space) &&
+        used + length + one_space < kRunCapacity) {
+      if (one_space) last.text[used++] = ' ';
+      std::memcpy(last.text + used, text, length + 1);
+      pending_space_ = 0;
+      return;
+    }
+  }
+  if (count_ == kMostRuns || length >= kRunCapacity) std::abort();
   Run& run = runs_[count_++];
   run.font = font;
   run.superscript = superscript;
   run.overline = overline;
-  run.space = space + pending_space_;
+  run.space = space;
   pending_space_ = 0;
   std::strcpy(run.text, text);
 }
@@ -51,14 +68,14 @@ void MathLine::Number(long value) {
   if (value < 0) Add(PdfFont::kSymbol, kSymbolMinus, 0);
   char digits[24];
   DigitsOf(value, digits);
-  Add(PdfFont::kMath, digits, 0);
+  Add(PdfFont::kSymbol, digits, 0);
 }
 
 void MathLine::Factor(long value) {
   if (value >= 0) return Number(value);
-  Add(PdfFont::kMath, "(", 0);
+  Add(PdfFont::kSymbol, "(", 0);
   Number(value);
-  Add(PdfFont::kMath, ")", 0);
+  Add(PdfFont::kSymbol, ")", 0);
 }
 
 void MathLine::Variable(char letter) {
@@ -66,14 +83,14 @@ void MathLine::Variable(char letter) {
   Add(PdfFont::kVariable, text, 0);
 }
 
-void MathLine::Squared() { Add(PdfFont::kMath, "2", 0, true); }
+void MathLine::Squared() { Add(PdfFont::kSymbol, "2", 0, true); }
 
 void MathLine::Binary(const char* op) {
   bool relation = std::strcmp(op, "=") == 0 || std::strcmp(op, "\xbb") == 0;
   double space = relation ? kRelationSpace : kBinarySpace;
   if (std::strcmp(op, "-") == 0) op = kSymbolMinus;
   bool symbol = std::strcmp(op, "+") != 0 && std::strcmp(op, "=") != 0;
-  Add(symbol ? PdfFont::kSymbol : PdfFont::kMath, op, space);
+  Add(symbol ? PdfFont::kSymbol : PdfFont::kSymbol, op, space);
   pending_space_ = space;
 }
 
@@ -81,7 +98,7 @@ void MathLine::Sign(char sign) {
   if (sign == '-') {
     Add(PdfFont::kSymbol, kSymbolMinus, 0);
   } else if (sign == '+') {
-    Add(PdfFont::kMath, "+", 0);
+    Add(PdfFont::kSymbol, "+", 0);
   }
 }
 
@@ -89,14 +106,14 @@ void MathLine::Root(long value) {
   Add(PdfFont::kSymbol, kSymbolRoot, 0);
   char digits[24];
   DigitsOf(value, digits);
-  Add(PdfFont::kMath, digits, 0, false, true);
+  Add(PdfFont::kSymbol, digits, 0, false, true);
 }
 
 void MathLine::Term(bool written, long coefficient, int power, char letter) {
   if (written || power == 0) {
     char digits[24];
     DigitsOf(coefficient, digits);
-    Add(PdfFont::kMath, digits, 0);
+    Add(PdfFont::kSymbol, digits, 0);
   }
   if (power >= 1) Variable(letter);
   if (power == 2) Squared();
@@ -149,17 +166,25 @@ double MathLine::Width(PdfCanvas& canvas) const {
 }
 
 void MathLine::Draw(PdfCanvas& canvas, double x, double y) const {
+  // The text first, along one line; the root's bars after it, so that the
+  // line is shown without a break.
+  double bars[kMostRuns][2];
+  int bar_count = 0;
   for (int i = 0; i < count_; ++i) {
     const Run& run = runs_[i];
     double size = run.superscript ? size_ * kSuperscriptScale : size_;
     x += run.space * size_;
     double advance = canvas.TextWidth(run.font, size, run.text);
     if (run.overline) {
-      double bar = y - kOverlineHeight * size_;
-      canvas.Rule(x, bar, x + advance, bar, kOverlineWidth * size_, 0);
+      bars[bar_count][0] = x;
+      bars[bar_count++][1] = x + advance;
     }
-    canvas.Text(run.font, size, x, run.superscript ? y - kSuperscriptRise * size_ : y, run.text);
+    canvas.Text(run.font, size, x, y, run.text, run.superscript ? kSuperscriptRise * size_ : 0);
     x += advance;
+  }
+  double bar = y - kOverlineHeight * size_;
+  for (int i = 0; i < bar_count; ++i) {
+    canvas.Rule(bars[i][0], bar, bars[i][1], bar, kOverlineWidth * size_, 0);
   }
 }
 

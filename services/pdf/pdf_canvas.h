@@ -6,7 +6,9 @@
 // that keeps inside its frame keeps inside the margins of every paper.
 //
 // Text is bytes of the font's own encoding: ASCII in the text fonts, and
-// in the Symbol font the codes of kSymbol* below.
+// in the Symbol font digits, ASCII signs and the codes of kSymbol* below.
+// Mathematics sets its numbers and signs in Symbol too, so that a number
+// and its minus sign need no change of font, the costliest step of a page.
 
 #ifndef QUADSHEETS_SERVICES_PDF_PDF_CANVAS_H_
 #define QUADSHEETS_SERVICES_PDF_PDF_CANVAS_H_
@@ -16,11 +18,10 @@ namespace quadsheets {
 enum class PdfFont : unsigned char {
   kText,      // Helvetica: headings' words, instructions
   kBold,      // Helvetica-Bold: titles and problem numbers
-  kMath,      // Times-Roman: numbers and signs in mathematics
   kVariable,  // Times-Italic: the variable's letter
-  kSymbol,    // Symbol: the minus sign and the other operators
+  kSymbol,    // Symbol: numbers and signs in mathematics, the minus sign
 };
-inline constexpr int kPdfFonts = 5;
+inline constexpr int kPdfFonts = 4;
 
 // A4's width and Letter's height, less the margins: the smaller of the two
 // papers' in each direction.
@@ -31,7 +32,7 @@ inline constexpr double kFrameHeight = 720;
 inline constexpr char kSymbolMinus[] = "\x2d";
 inline constexpr char kSymbolPlusMinus[] = "\xb1";
 inline constexpr char kSymbolRoot[] = "\xd6";
-inline constexpr char kSymbolTimes[] = "\xd7";  // the centred dot
+inline constexpr char kSymbolDot[] = "\xd7";  // of multiplication
 inline constexpr char kSymbolEquivalent[] = "\xdb";  // the double arrow
 
 class PdfCanvas {
@@ -45,8 +46,11 @@ class PdfCanvas {
   // How far `text` advances in `font` at `size`.
   virtual double TextWidth(PdfFont font, double size, const char* text) = 0;
 
-  // Shows `text` from (x, y), its baseline at y.
-  virtual void Text(PdfFont font, double size, double x, double y, const char* text) = 0;
+  // Shows `text` from (x, y), its baseline at y, raised by `rise`. Text
+  // that goes on to the right along the line of the text shown last costs
+  // least.
+  virtual void Text(PdfFont font, double size, double x, double y, const char* text,
+                    double rise = 0) = 0;
 
   // A rule from (x0, y0) to (x1, y1), `width` thick, of grey level `gray`
   // (0 black, 1 white).

@@ -3,9 +3,12 @@
 #include <dlfcn.h>
 #include <hpdf.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +54,9 @@ struct Library {
   decltype(&HPDF_Page_MoveTo) MoveTo;
   decltype(&HPDF_Page_LineTo) LineTo;
   decltype(&HPDF_Page_Stroke) Stroke;
+  decltype(&HPDF_Page_SetTextRise) SetTextRise;
+  decltype(&HPDF_Page_SetWordSpace) SetWordSpace;
+  decltype(&HPDF_Page_MoveToNextLine) MoveToNextLine;
 };
 
 Library library;
@@ -163,17 +169,41 @@ FailureCode FinishDocument(Document* document, PdfBytes* bytes) {
 
 
 // The typeset fonts, in the order of PdfFont.
-constexpr const char* kTypesetFonts[kPdfFonts] = {"Helvetica", "Helvetica-Bold", "Times-Roman",
-                                                  "Times-Italic", "Symbol"};
+constexpr const char* kTypesetFonts[kPdfFonts] = {"Helvetica", "Helvetica-Bold", "Times-Italic",
+                                                  "Symbol"};
+
+// The text of one typeset page, kept until the page is drawn. Its block
+// comes from Allocate, as libharu's memory does.
+struct PageText {
+  static constexpr int kMostItems = 4096;
+  static constexpr std::size_t kPoolSize = 96 * 1024;
+  static constexpr std::size_t kMostText = 255;
+  struct Item {
+    PdfFont font;
+    double size, x, y, rise;
+    std::uint32_t text;  // the offset of its NUL-terminated text in the pool
+    int order;           // the order it was shown in, which breaks ties
+  };
+  Item items[kMostItems];
+  const Item* sorted[kMostItems];
+  char pool[kPoolSize];
+  int count = 0;
+  std::size_t used = 0;
+};
 
 // A page of a typeset file: the frame centred on the page inside the
-// margins, scaled down where the paper is smaller than the frame. Text goes
-// in text objects and rules outside them, each opened as needed; the font
-// and size are set only when they change.
+// margins, scaled down where the paper is smaller than the frame. Rules are
+// drawn at once; text is kept and drawn when the page ends, font by font
+// (and size by size), line by line, left to right. libharu's change of
+// font and move of the text position each cost far more than the text
+// shown, so a page changes font once for each font it uses and moves once
+// for each: from one line to the next it steps by the leading, and along a
+// line it widens a space by the word spacing.
 class HaruCanvas final : public PdfCanvas {
  public:
-  HaruCanvas(Document* document, HPDF_Font (&fonts)[kPdfFonts], double width, double height)
-      : document_(document), fonts_(fonts) {
+  HaruCanvas(Document* document, HPDF_Font (&fonts)[kPdfFonts], PageText* text, double width,
+             double height)
+      : document_(document), fonts_(fonts), text_(text) {
     double across = (width - 2 * kMargin) / kFrameWidth;
     double down = (height - 2 * kMargin) / kFrameHeight;
     scale_ = std::fmin(1.0, std::fmin(across, down));
@@ -185,15 +215,89 @@ class HaruCanvas final : public PdfCanvas {
 
   void StartPage(HPDF_Page page) {
     page_ = page;
-    in_text_ = false;
-    font_ = -1;
-    size_ = 0;
+    text_->count = 0;
+    text_->used = 0;
   }
 
-  // Ends the page's open text object.
+  // Draws the page's text.
   void EndPage() {
-    if (in_text_ && document_->ok) document_->Check(library.EndText(page_));
-    in_text_ = false;
+    PageText& t = *text_;
+    for (int i = 0; i < t.count; ++i) t.sorted[i] = &t.items[i];
+    std::sort(t.sorted, t.sorted + t.count, [](const PageText::Item* p, const PageText::Item* q) {
+      if (p->font != q->font) return p->font < q->font;
+      if (p->size != q->size) return p->size < q->size;
+      if (p->y != q->y) return p->y < q->y;
+      if (p->x != q->x) return p->x < q->x;
+      return p->order < q->order;
+    });
+    Document& d = *document_;
+    const PageText::Item* group = nullptr;  // the first item of the font drawn
+    // The page's text state; a page starts with none of them.
+    double line_y = 0, line_x = 0, end_x = 0, leading = 0, rise = 0, word_space = 0;
+    char piece[PageText::kMostText + 2];  // a text and the space before it
+    for (int i = 0; i < t.count && d.ok; ++i) {
+      const PageText::Item& item = *t.sorted[i];
+      const char* text = t.pool + item.text;
+      if (group == nullptr || item.font != group->font || item.size != group->size) {
+        // Each font in a text object of its own; the spacing, leading and
+        // rise carry over from the one before.
+        if (group != nullptr) d.Check(library.EndText(page_));
+        if (d.ok) d.Check(library.BeginText(page_));
+        int which = static_cast<int>(item.font);
+        if (d.ok) d.Check(library.SetFontAndSize(page_, fonts_[which], Real(item.size * scale_)));
+        if (d.ok) d.Check(library.MoveTextPos(page_, X(item.x), Y(item.y)));
+        group = &item;
+        line_y = item.y;
+        line_x = end_x = item.x;
+      } else if (item.y != line_y) {
+        double step = item.y - line_y;
+        if (step * scale_ <= HPDF_MAX_LEADING) {
+          if (step != leading) {
+            leading = step;
+            d.Check(library.SetTextLeading(page_, Real(leading * scale_)));
+          }
+          if (d.ok) d.Check(library.MoveToNextLine(page_));
+          end_x = line_x;
+        } else {
+          d.Check(library.MoveTextPos(page_, Real((item.x - line_x) * scale_), Real(-step * scale_)));
+          line_x = end_x = item.x;
+        }
+        line_y = item.y;
+      }
+      if (d.ok && item.rise != rise) {
+        rise = item.rise;
+        d.Check(library.SetTextRise(page_, Real(rise * scale_)));
+      }
+      auto set_word_space = [&](double space) {
+        if (d.ok && space != word_space) {
+          word_space = space;
+          d.Check(library.SetWordSpace(page_, Real(space * scale_)));
+        }
+      };
+      // The gap before the text: a space widened to it, shown with the text
+      // in one piece when the text has no space of its own.
+      const bool own_spaces = std::strchr(text, ' ') != nullptr;
+      if (item.x != end_x) {
+        double space = item.x - end_x - TextWidth(item.font, item.size, " ");
+        if (space * scale_ >= HPDF_MIN_WORDSPACE && space * scale_ <= HPDF_MAX_WORDSPACE) {
+          set_word_space(space);
+          if (own_spaces) {
+            if (d.ok) d.Check(library.ShowText(page_, " "));
+          } else {
+            piece[0] = ' ';
+            std::memcpy(piece + 1, text, std::char_traits<char>::length(text) + 1);
+            text = piece;
+          }
+        } else if (d.ok) {
+          d.Check(library.MoveTextPos(page_, Real((item.x - line_x) * scale_), 0));
+          line_x = item.x;
+        }
+      }
+      if (own_spaces) set_word_space(0);
+      if (d.ok) d.Check(library.ShowText(page_, text));
+      end_x = item.x + TextWidth(item.font, item.size, t.pool + item.text);
+    }
+    if (group != nullptr && d.ok) d.Check(library.EndText(page_));
   }
 
   double Width() const override { return frame_width_; }
@@ -208,25 +312,25 @@ class HaruCanvas final : public PdfCanvas {
     return width.width * size / 1000;
   }
 
-  void Text(PdfFont font, double size, double x, double y, const char* text) override {
-    if (!document_->ok || text[0] == '\0') return;
-    if (!in_text_) {
-      document_->Check(library.BeginText(page_));
-      in_text_ = true;
-      font_ = -1;
+  void Text(PdfFont font, double size, double x, double y, const char* text,
+            double rise) override {
+    PageText& t = *text_;
+    std::size_t length = std::char_traits<char>::length(text);
+    if (length == 0) return;
+    if (t.count == PageText::kMostItems || length > PageText::kMostText ||
+        length + 1 > PageText::kPoolSize - t.used) {
+      // More than any page holds: the file cannot be made.
+      document_->ok = false;
+      return;
     }
-    int which = static_cast<int>(font);
-    if (document_->ok && (which != font_ || size != size_)) {
-      document_->Check(library.SetFontAndSize(page_, fonts_[which], Real(size * scale_)));
-      font_ = which;
-      size_ = size;
-    }
-    if (document_->ok) document_->Check(library.TextOut(page_, X(x), Y(y), text));
+    std::memcpy(t.pool + t.used, text, length + 1);
+    t.items[t.count] = {font, size, x, y, rise, static_cast<std::uint32_t>(t.used), t.count};
+    ++t.count;
+    t.used += length + 1;
   }
 
   void Rule(double x0, double y0, double x1, double y1, double width, double gray) override {
     if (!document_->ok) return;
-    EndPage();
     Document& d = *document_;
     d.Check(library.SetLineWidth(page_, Real(width * scale_)));
     if (d.ok) d.Check(library.SetGrayStroke(page_, Real(gray)));
@@ -242,11 +346,9 @@ class HaruCanvas final : public PdfCanvas {
 
   Document* document_;
   HPDF_Font (&fonts_)[kPdfFonts];
+  PageText* text_;
   HPDF_Page page_ = nullptr;
   double scale_ = 1, frame_width_ = 0, frame_height_ = 0, left_ = 0, top_ = 0;
-  bool in_text_ = false;
-  int font_ = -1;
-  double size_ = 0;
 };
 
 }  // namespace
@@ -300,7 +402,13 @@ FailureCode MakeTypesetPdf(const std::string& title, const std::string& producer
     fonts[f] = library.GetFont(document.doc, kTypesetFonts[f], nullptr);
     document.ok = fonts[f] != nullptr;
   }
-  HaruCanvas canvas(&document, fonts, width, height);
+  PageText* text = nullptr;
+  if (document.ok) {
+    text = static_cast<PageText*>(Allocate(sizeof(PageText)));
+    document.ok = text != nullptr;
+    if (text == nullptr) document.error = HPDF_FAILD_TO_ALLOC_MEM;
+  }
+  HaruCanvas canvas(&document, fonts, text, width, height);
   for (int n = 0; n < pages.PageCount() && document.ok; ++n) {
     HPDF_Page page = library.AddPage(document.doc);
     document.ok = page != nullptr;
@@ -311,6 +419,7 @@ FailureCode MakeTypesetPdf(const std::string& title, const std::string& producer
     pages.DrawPage(n, canvas);
     canvas.EndPage();
   }
+  Release(text);
   return FinishDocument(&document, bytes);
 }
 
@@ -375,6 +484,9 @@ std::string LoadPdfLibrary() {
       Entry("HPDF_Page_MoveTo", library.MoveTo),
       Entry("HPDF_Page_LineTo", library.LineTo),
       Entry("HPDF_Page_Stroke", library.Stroke),
+      Entry("HPDF_Page_SetTextRise", library.SetTextRise),
+      Entry("HPDF_Page_SetWordSpace", library.SetWordSpace),
+      Entry("HPDF_Page_MoveToNextLine", library.MoveToNextLine),
   };
   for (const Symbol& symbol : kSymbols) {
     *symbol.slot = dlsym(handle, symbol.name);

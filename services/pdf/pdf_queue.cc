@@ -17,9 +17,11 @@ namespace quadsheets {
 
 namespace {
 
-// Making a set's PDF takes longer than the run takes to write the set's
-// files (some 0.45 ms against 0.36): one worker falls behind, two keep up.
-constexpr int kWorkers = 2;
+// Making a set's facsimile PDF takes longer than the run takes to write
+// the set's files (some 0.45 ms against 0.36): one worker falls behind,
+// two keep up. The typeset files take some 1 ms each, the worked solutions
+// 3 ms: four workers keep up with all three.
+constexpr int kWorkers = 4;
 
 struct Job {
   PdfRequest request;

@@ -35,7 +35,7 @@ std::string_view Trimmed(std::string_view text) {
 
 bool CopyTo(std::string_view text, char* out, std::size_t capacity) {
   if (text.size() >= capacity) return false;
-  std::memcpy(out, text.data(), text.size());
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
   out[text.size()] = '\0';
   return true;
 }

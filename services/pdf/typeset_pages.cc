@@ -28,7 +28,7 @@ constexpr int kRowsPerColumn = 9;
 constexpr double kGutter = 24;
 constexpr double kFirstBaseline = 12.5;  // of a row, below its top
 constexpr double kNumberSize = 12;
-constexpr double kEquationSize = 12;
+constexpr double kEquationSize = 11.5;
 constexpr double kAnswerSize = 12;
 constexpr double kEquationIndent = 26;  // from the column's left, past the number
 constexpr char kAnswerBlank[] = "______";
@@ -140,9 +140,9 @@ void SetPages::DrawSheet(const SheetContent& sheet, PdfCanvas& canvas) const {
     MathLine answer(kAnswerSize);
     answer.Variable(eq.letter);
     answer.Binary("=");
-    answer.Words(PdfFont::kMath, kAnswerBlank);
+    answer.Words(PdfFont::kText, kAnswerBlank);
     answer.Words(PdfFont::kText, "or", 0.3);
-    answer.Words(PdfFont::kMath, kAnswerBlank, 0.3);
+    answer.Words(PdfFont::kText, kAnswerBlank, 0.3);
     answer.Draw(canvas, left + ColumnWidth(canvas) - answer.Width(canvas), y);
   }
 }
@@ -199,7 +199,7 @@ void SetPages::DrawKey(PdfCanvas& canvas) const {
           root.Sign('-');
           ++field;
         }
-        root.Words(PdfFont::kMath, field);
+        root.Words(PdfFont::kSymbol, field);
         double baseline = row == 0 ? middle - 1.5 : middle + 10;
         root.Draw(canvas, right - root.Width(canvas), baseline);
       }
@@ -240,13 +240,13 @@ void SetPages::DrawSolutions(const SheetContent& sheet, PdfCanvas& canvas) const
   how.Space(0.6);
   how.Variable('x');
   how.Binary("=");
-  how.Words(PdfFont::kMath, "(");
+  how.Words(PdfFont::kSymbol, "(");
   how.Sign('-');
   how.Variable('b');
   how.Binary(kSymbolPlusMinus);
   how.Words(PdfFont::kSymbol, kSymbolRoot);
   how.Variable('D');
-  how.Words(PdfFont::kMath, ")/2");
+  how.Words(PdfFont::kSymbol, ")/2");
   how.Variable('a');
   how.Words(PdfFont::kText, ", rounded to hundredths.", 0);
   how.Draw(canvas, 0, kSecondBaseline);
@@ -268,17 +268,6 @@ void SetPages::DrawSolutions(const SheetContent& sheet, PdfCanvas& canvas) const
     normal.Words(PdfFont::kSymbol, kSymbolEquivalent);
     normal.Space(0.4);
     normal.Trinomial(w.a, w.b, w.c, eq.letter);
-    normal.Words(PdfFont::kText, ":", 0);
-    normal.Space(0.6);
-    const char names[3] = {'a', 'b', 'c'};
-    const long values[3] = {w.a, w.b, w.c};
-    for (int k = 0; k < 3; ++k) {
-      normal.Variable(names[k]);
-      normal.Binary("=");
-      normal.Number(values[k]);
-      if (k < 2) normal.Words(PdfFont::kMath, ",");
-      normal.Space(0.4);
-    }
     normal.Draw(canvas, indent, y + kSolutionLeading);
     // 3: the discriminant.
     MathLine discriminant(kSolutionSize);
@@ -288,9 +277,9 @@ void SetPages::DrawSolutions(const SheetContent& sheet, PdfCanvas& canvas) const
     discriminant.Squared();
     discriminant.Binary("-");
     discriminant.Number(4);
-    discriminant.Words(PdfFont::kSymbol, kSymbolTimes);
+    discriminant.Words(PdfFont::kSymbol, kSymbolDot);
     discriminant.Factor(w.a);
-    discriminant.Words(PdfFont::kSymbol, kSymbolTimes);
+    discriminant.Words(PdfFont::kSymbol, kSymbolDot);
     discriminant.Factor(w.c);
     discriminant.Binary("=");
     discriminant.Number(w.discriminant);
@@ -300,7 +289,7 @@ void SetPages::DrawSolutions(const SheetContent& sheet, PdfCanvas& canvas) const
     formula.Variable(eq.letter);
     formula.Binary("=");
     auto fraction = [&](bool root_as_number) {
-      formula.Words(PdfFont::kMath, "(");
+      formula.Words(PdfFont::kSymbol, "(");
       formula.Number(-w.b);
       formula.Binary(kSymbolPlusMinus);
       if (root_as_number) {
@@ -308,8 +297,8 @@ void SetPages::DrawSolutions(const SheetContent& sheet, PdfCanvas& canvas) const
       } else {
         formula.Root(w.discriminant);
       }
-      formula.Words(PdfFont::kMath, ")");
-      formula.Words(PdfFont::kMath, "/");
+      formula.Words(PdfFont::kSymbol, ")");
+      formula.Words(PdfFont::kSymbol, "/");
       formula.Number(2 * w.a);
     };
     fraction(false);
@@ -337,7 +326,7 @@ void SetPages::DrawSolutions(const SheetContent& sheet, PdfCanvas& canvas) const
         roots.Sign('-');
         ++digits;
       }
-      roots.Words(PdfFont::kMath, digits);
+      roots.Words(PdfFont::kSymbol, digits);
     }
     roots.Draw(canvas, indent, y + 4 * kSolutionLeading);
   }
