@@ -34,6 +34,30 @@ using quadsheets_test::ReadFile;
 using quadsheets_test::RunInChild;
 using quadsheets_test::TempDir;
 
+// Runs the generator with `options` and every PDF allocation failing from
+// the nth on, for n = 1, 2, ... until a run succeeds, which must write
+// `run`'s files; `check_failed(dir, status)` checks each run that failed.
+// Returns the first n that no file reaches (each file counts its own).
+template <typename CheckFailed>
+int SweepAllocations(const RunOptions& options, const RecordedRun& run, CheckFailed check_failed) {
+  int from = 1;
+  for (; from < 1000; ++from) {
+    SCOPED_TRACE("allocations fail from " + std::to_string(from));
+    TempDir dir;
+    FailPdfAllocationsFrom(from);
+    int status =
+        RunInChild(dir.path(), &CurrentHostFiles(), options, run.scratch / "out", run.scratch / "err");
+    FailPdfAllocationsFrom(0);
+    if (status == 0) {
+      EXPECT_TRUE(ReadDirectory(dir.path()) == run.good);
+      break;
+    }
+    check_failed(dir, status);
+    if (::testing::Test::HasFailure()) break;
+  }
+  return from;
+}
+
 class PdfFaultTest : public quadsheets_test::SharedRunTest<PdfFaultTest> {
  public:
   static void MakeSharedRun() {
@@ -181,21 +205,10 @@ TEST_F(PdfFaultTest, WithoutWorkersTheSameFilesAndFailures) {
 
 TEST_F(PdfFaultTest, LibharuWithoutMemory) {
   // Every allocation of set 0's PDF fails in turn, until the first count
-  // that no file reaches (each file counts its own): that run succeeds.
-  int from = 1;
-  for (; from < 1000; ++from) {
-    SCOPED_TRACE("allocations fail from " + std::to_string(from));
-    TempDir dir;
-    FailPdfAllocationsFrom(from);
-    int status = RunInChild(dir.path(), &CurrentHostFiles(), *options_, run_->scratch / "out",
-                            run_->scratch / "err");
-    FailPdfAllocationsFrom(0);
-    if (status == 0) {
-      EXPECT_EQ(ReadDirectory(dir.path()), run_->good);
-      break;
-    }
+  // that no file reaches: that run succeeds.
+  int from = SweepAllocations(*options_, *run_, [](const TempDir& dir, int status) {
     ExpectFailedInPdf(dir, status, 14, 0);
-  }
+  });
   EXPECT_GT(from, 2);
   EXPECT_LT(from, 1000);
 }
@@ -303,24 +316,11 @@ TEST_F(TypesetPdfFaultTest, AFileThatCannotBePlacedKeepsThoseBeforeIt) {
 }
 
 TEST_F(TypesetPdfFaultTest, LibharuWithoutMemory) {
-  // Every file fails from the same allocation on, until a count that no
-  // file reaches: the first in order that reaches it is the one reported,
-  // the files before it whole.
-  int from = 1;
-  for (; from < 1000; ++from) {
-    SCOPED_TRACE("allocations fail from " + std::to_string(from));
-    TempDir dir;
-    FailPdfAllocationsFrom(from);
-    int status = RunInChild(dir.path(), &CurrentHostFiles(), *options_, run_->scratch / "out",
-                            run_->scratch / "err");
-    FailPdfAllocationsFrom(0);
-    if (status == 0) {
-      EXPECT_TRUE(ReadDirectory(dir.path()) == run_->good);
-      break;
-    }
+  // Every file fails from the same allocation on: the first in order that
+  // reaches it is the one reported, the files before it whole.
+  int from = SweepAllocations(*options_, *run_, [](const TempDir& dir, int status) {
     ExpectFailedAt(dir, status, 14, PdfsPlaced(dir));
-    if (HasFailure()) break;
-  }
+  });
   EXPECT_GT(from, 2);
   EXPECT_LT(from, 1000);
 }

@@ -13,6 +13,7 @@
 #include <regex>
 #include <set>
 
+#include "tests/poppler_output.h"
 #include "tests/support.h"
 
 namespace quadsheets_test {
@@ -42,23 +43,6 @@ std::vector<std::string> PageFiles(int set) {
 
 ProcessResult Tool(const std::vector<std::string>& args, const std::string& dir) {
   return RunProgram("/usr/bin/env", args, dir);
-}
-
-std::string Field(const std::string& info, const std::string& key) {
-  std::smatch match;
-  if (!std::regex_search(info, match, std::regex("(^|\n)" + key + ": +([^\n]*)"))) return "";
-  return match[2];
-}
-
-std::string Unescape(std::string text) {
-  const std::pair<std::string, std::string> kEntities[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
-  for (const auto& [entity, character] : kEntities) {
-    for (std::size_t at; (at = text.find(entity)) != std::string::npos;) {
-      text.replace(at, entity.size(), character);
-    }
-  }
-  return text;
 }
 
 // Rebuilds the pages of a PDF as lines of text from the position of every

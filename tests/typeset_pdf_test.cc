@@ -24,6 +24,7 @@
 #include "services/pdf/pdf_pages.h"
 #include "services/pdf/set_content.h"
 #include "services/pdf/typeset_pages.h"
+#include "tests/poppler_output.h"
 #include "tests/support.h"
 
 namespace quadsheets_test {
@@ -46,17 +47,6 @@ struct Page {
   double width = 0, height = 0;
   std::vector<Word> words;
 };
-
-std::string Unescape(std::string text) {
-  const std::pair<std::string, std::string> kEntities[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
-  for (const auto& [entity, character] : kEntities) {
-    for (std::size_t at; (at = text.find(entity)) != std::string::npos;) {
-      text.replace(at, entity.size(), character);
-    }
-  }
-  return text;
-}
 
 ProcessResult Tool(const std::vector<std::string>& args, const std::string& dir) {
   return RunProgram("/usr/bin/env", args, dir);
@@ -225,12 +215,6 @@ struct Paper {
 };
 const Paper kA4 = {"a4", "595.276 x 841.89 pts (A4)"};
 const Paper kLetter = {"letter", "612 x 792 pts (letter)"};
-
-std::string Field(const std::string& info, const std::string& key) {
-  std::smatch match;
-  if (!std::regex_search(info, match, std::regex("(^|\n)" + key + ": +([^\n]*)"))) return "";
-  return match[2];
-}
 
 // Every word of `pages` inside half-inch margins.
 void ExpectInsideMargins(const std::vector<Page>& pages, const std::string& what) {
