@@ -58,13 +58,13 @@ int SweepAllocations(const RunOptions& options, const RecordedRun& run, CheckFai
   return from;
 }
 
-class PdfFaultTest : public quadsheets_test::SharedRunTest<PdfFaultTest> {
+// A suite whose tests share one recorded run of the options
+// `Suite::Options()` gives.
+template <typename Suite>
+class RecordedPdfRunTest : public quadsheets_test::SharedRunTest<Suite> {
  public:
   static void MakeSharedRun() {
-    options_ = new RunOptions;
-    options_->pdf = true;
-    options_->pdf_style = RunOptions::PdfStyle::kText;
-    options_->paper = "letter";
+    options_ = new RunOptions(Suite::Options());
     ASSERT_EQ(ResolvePdfPaper(options_), "");
     run_ = new RecordedRun;
     ASSERT_EQ(quadsheets_test::RecordRun(*options_, run_), 0);
@@ -76,18 +76,30 @@ class PdfFaultTest : public quadsheets_test::SharedRunTest<PdfFaultTest> {
     delete options_;
   }
 
+  static inline RunOptions* options_ = nullptr;
+  static inline RecordedRun* run_ = nullptr;
+};
+
+// The facsimile PDFs, one a set.
+class PdfFaultTest : public RecordedPdfRunTest<PdfFaultTest> {
+ public:
+  static RunOptions Options() {
+    RunOptions options;
+    options.pdf = true;
+    options.pdf_style = RunOptions::PdfStyle::kText;
+    options.paper = "letter";
+    return options;
+  }
+
+ protected:
+
   // The checks of a run that failed at the PDF of set `set`.
   static void ExpectFailedInPdf(const TempDir& dir, int status, int code, int set) {
     quadsheets_test::ExpectFailedPdfRun(dir.path(), status, ReadFile(run_->scratch / "out"),
                                         ReadFile(run_->scratch / "err"), code, set, run_->good);
   }
 
-  static RunOptions* options_;
-  static RecordedRun* run_;
 };
-
-RunOptions* PdfFaultTest::options_ = nullptr;
-RecordedRun* PdfFaultTest::run_ = nullptr;
 
 TEST_F(PdfFaultTest, ThePdfsArePlacedInSetOrderAfterTheLastTextFile) {
   ASSERT_EQ(run_->operations.size(), 370u);
@@ -217,23 +229,17 @@ TEST_F(PdfFaultTest, LibharuWithoutMemory) {
 // the last text file in set order, and within a set sheets, key, solutions.
 // A file that cannot be placed, or made for want of memory, ends the run
 // with the files placed before it whole and nothing of its own or after.
-class TypesetPdfFaultTest : public quadsheets_test::SharedRunTest<TypesetPdfFaultTest> {
+class TypesetPdfFaultTest : public RecordedPdfRunTest<TypesetPdfFaultTest> {
  public:
-  static void MakeSharedRun() {
-    options_ = new RunOptions;
-    options_->pdf = true;
-    options_->solutions = true;
-    options_->paper = "a4";
-    ASSERT_EQ(ResolvePdfPaper(options_), "");
-    run_ = new RecordedRun;
-    ASSERT_EQ(quadsheets_test::RecordRun(*options_, run_), 0);
+  static RunOptions Options() {
+    RunOptions options;
+    options.pdf = true;
+    options.solutions = true;
+    options.paper = "a4";
+    return options;
   }
 
  protected:
-  static void TearDownTestSuite() {
-    delete run_;
-    delete options_;
-  }
 
   // The PDFs in the order they are placed.
   static std::vector<std::string> PdfOrder() {
@@ -281,12 +287,7 @@ class TypesetPdfFaultTest : public quadsheets_test::SharedRunTest<TypesetPdfFaul
     return placed;
   }
 
-  static RunOptions* options_;
-  static RecordedRun* run_;
 };
-
-RunOptions* TypesetPdfFaultTest::options_ = nullptr;
-RecordedRun* TypesetPdfFaultTest::run_ = nullptr;
 
 TEST_F(TypesetPdfFaultTest, PlacedInSetOrderSheetsKeySolutions) {
   const std::vector<Operation>& ops = run_->operations;
