@@ -343,6 +343,23 @@ TEST_F(TypesetPdfTest, EverySheetSaysWhatItsTextFileSays) {
                                std::to_string(set) + note + " Name " +
                                "Find the root(s) of the following quadratic equations: Round "
                                "answers to the nearest hundredth");
+        // The instructions: one space between words, two between the
+        // sentences.
+        double title_bottom = 0;
+        for (const Word& word : page.words) {
+          if (word.text == "Math") title_bottom = word.y_max;
+        }
+        std::vector<Word> instructions;
+        for (const Word& word : page.words) {
+          if (word.y_max < top && word.CenterY() > title_bottom) instructions.push_back(word);
+        }
+        std::sort(instructions.begin(), instructions.end(),
+                  [](const Word& x, const Word& y) { return x.x_min < y.x_min; });
+        int wide_gaps = 0;
+        for (std::size_t i = 1; i < instructions.size(); ++i) {
+          wide_gaps += instructions[i].x_min - instructions[i - 1].x_max > 4;
+        }
+        EXPECT_EQ(wide_gaps, 1);
         for (int column = 0; column < 2; ++column) {
           std::vector<std::vector<Word>> rows = ColumnLines(page, column, top);
           ASSERT_EQ(rows.size(), 9u) << "column " << column;
