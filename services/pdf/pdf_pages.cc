@@ -48,7 +48,6 @@ struct Library {
   decltype(&HPDF_GetStreamSize) GetStreamSize;
   decltype(&HPDF_ReadFromStream) ReadFromStream;
   decltype(&HPDF_Font_TextWidth) FontTextWidth;
-  decltype(&HPDF_Page_TextOut) TextOut;
   decltype(&HPDF_Page_SetLineWidth) SetLineWidth;
   decltype(&HPDF_Page_SetGrayStroke) SetGrayStroke;
   decltype(&HPDF_Page_MoveTo) MoveTo;
@@ -478,7 +477,6 @@ std::string LoadPdfLibrary() {
       Entry("HPDF_GetStreamSize", library.GetStreamSize),
       Entry("HPDF_ReadFromStream", library.ReadFromStream),
       Entry("HPDF_Font_TextWidth", library.FontTextWidth),
-      Entry("HPDF_Page_TextOut", library.TextOut),
       Entry("HPDF_Page_SetLineWidth", library.SetLineWidth),
       Entry("HPDF_Page_SetGrayStroke", library.SetGrayStroke),
       Entry("HPDF_Page_MoveTo", library.MoveTo),
