@@ -20,8 +20,10 @@ namespace {
 // Making a set's facsimile PDF takes longer than the run takes to write
 // the set's files (some 0.45 ms against 0.36): one worker falls behind,
 // two keep up. The typeset files take some 1 ms each, the worked solutions
-// 3 ms: four workers keep up with all three.
-constexpr int kWorkers = 4;
+// 3 ms: six keep up with all three. The first typeset file queued starts
+// them all.
+constexpr int kTextWorkers = 2;
+constexpr int kWorkers = 6;
 
 struct Job {
   PdfRequest request;
@@ -40,7 +42,7 @@ struct Queue {
   std::vector<std::unique_ptr<Job>> jobs;
   std::size_t next_to_make = 0;  // the first job no worker has taken
   bool closed = false;           // no more jobs will come
-  bool workers_tried = false;    // since the last PlaceQueuedPdfs
+  bool cannot_start = false;     // a thread could not be started: no more are tried
   pthread_t workers[kWorkers];  // the placing thread's alone
   int workers_started = 0;
 };
@@ -109,10 +111,13 @@ void* Work(void* /*unused*/) {
 
 bool use_workers = true;
 
-// Starts the workers, as many as the host has threads for.
-void StartWorkers(Queue& queue) {
-  while (use_workers && queue.workers_started < kWorkers &&
-         pthread_create(&queue.workers[queue.workers_started], nullptr, Work, nullptr) == 0) {
+// Starts workers until `wanted` run, as many as the host has threads for.
+void StartWorkers(Queue& queue, int wanted) {
+  while (use_workers && !queue.cannot_start && queue.workers_started < wanted) {
+    if (pthread_create(&queue.workers[queue.workers_started], nullptr, Work, nullptr) != 0) {
+      queue.cannot_start = true;
+      break;
+    }
     ++queue.workers_started;
   }
 }
@@ -122,13 +127,10 @@ void StartWorkers(Queue& queue) {
 void QueuePdf(PdfRequest request) {
   CountServiceCall();
   Queue& queue = TheQueue();
-  if (!queue.workers_tried) {
-    queue.workers_tried = true;
-    StartWorkers(queue);
-  }
   auto job = std::make_unique<Job>();
   job->request = std::move(request);
   Job& added = *job;
+  StartWorkers(queue, added.request.kind == PdfKind::kTextPages ? kTextWorkers : kWorkers);
   bool make_here;
   {
     std::lock_guard<std::mutex> lock(queue.mutex);
@@ -172,7 +174,7 @@ void PlaceQueuedPdfs() {
   queue.jobs.clear();
   queue.next_to_make = 0;
   queue.closed = false;
-  queue.workers_tried = false;
+  queue.cannot_start = false;
   queue.workers_started = 0;
 }
 
