@@ -3,7 +3,9 @@
 // exponents raised and smaller, the minus sign and the other operators from
 // the Symbol font, binary operators and relations spaced evenly on both
 // sides, a sign before a side's first term set close to it. Every run is
-// kept in a fixed array: building and drawing a line never allocates.
+// kept in a fixed array: building and drawing a line never allocates, and a
+// line of more than kMostRuns runs, or a run of more than kRunCapacity - 1
+// characters, ends the process (no line the pages make comes near either).
 
 #ifndef QUADSHEETS_SERVICES_PDF_MATH_LINE_H_
 #define QUADSHEETS_SERVICES_PDF_MATH_LINE_H_
