@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Times a run with --pdf against a plain run of the same executable, each
-# into an empty directory, by hyperfine in interleaved rounds, and prints the
-# medians and their ratio (the target: at most 2). A --pdf run makes its
-# PDFs on two worker threads beside the main one, so it wants three free
-# cores: on a busier machine the ratio rises.
+# Times runs with PDFs against a plain run of the same executable, each into
+# an empty directory, by hyperfine in interleaved rounds, and prints the
+# medians and their ratios to the plain run, with the machine's load
+# average. The targets: typeset --pdf at most 2 times a plain run,
+# --solutions at most 3 times. A run with PDFs makes them on worker threads
+# beside the main one, so it wants free cores: on a busier machine the
+# ratios rise.
 #
 #   bash bench/pdf.sh [PATH/TO/quadsheets]   (ROUNDS=10 RUNS=40 by default;
 #                                            default: build/bench/quadsheets)
@@ -12,27 +14,30 @@ cd "$(dirname "$0")/.."
 exe=$(realpath "${1:-build/bench/quadsheets}")
 rounds=${ROUNDS:-10}
 runs=${RUNS:-40}
+# The runs compared, the plain one first: a label and the options.
+labels=("plain run" "--pdf=text" "--pdf" "--solutions")
+options=("" "--pdf=text --paper=a4" "--pdf --paper=a4" "--solutions --paper=a4")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-echo "== a --pdf run against a plain run: $rounds interleaved rounds of $runs runs each"
+commands=()
+for option in "${options[@]}"; do commands+=("$exe $option -C $work/out"); done
+echo "== runs with PDFs against a plain run: $rounds interleaved rounds of $runs runs each"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for round in $(seq "$rounds"); do
   hyperfine -N --style none --warmup 5 --runs "$runs" \
     --prepare "sh -c 'rm -rf $work/out && mkdir $work/out'" \
-    --export-json "$work/round$round.json" \
-    "$exe -C $work/out" \
-    "$exe --pdf --paper=a4 -C $work/out" >/dev/null 2>&1
+    --export-json "$work/round$round.json" "${commands[@]}" >/dev/null 2>&1
 done
-python3 - "$work" "$rounds" <<'PY'
+echo "load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"
+python3 - "$work" "$rounds" "${labels[@]}" <<'PY'
 import json, statistics, sys
-work, rounds = sys.argv[1], int(sys.argv[2])
-plain, pdf = [], []
+work, rounds, labels = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+times = [[] for _ in labels]
 for r in range(1, rounds + 1):
-    results = json.load(open(f"{work}/round{r}.json"))["results"]
-    plain += results[0]["times"]
-    pdf += results[1]["times"]
-ms = lambda xs: statistics.median(xs) * 1000
-print(f"plain run:    median {ms(plain):.2f} ms  ({len(plain)} runs)")
-print(f"--pdf run:    median {ms(pdf):.2f} ms  ({len(pdf)} runs)")
-print(f"--pdf/plain = {ms(pdf)/ms(plain):.2f}")
+    for i, result in enumerate(json.load(open(f"{work}/round{r}.json"))["results"]):
+        times[i] += result["times"]
+ms = [statistics.median(t) * 1000 for t in times]
+for label, t, m in zip(labels, times, ms):
+    print(f"{label:14} median {m:6.2f} ms  ({len(t)} runs)  {m / ms[0]:.2f} x the plain run")
 PY

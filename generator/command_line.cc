@@ -42,10 +42,14 @@ bool SamePaper(std::string_view a, std::string_view b) {
 
 // A build without PDF support does not offer its options.
 #if QUADSHEETS_WITH_PDF
-#define QUADSHEETS_PDF_SYNOPSIS " [--pdf [--paper=NAME]]"
-#define QUADSHEETS_PDF_OPTIONS                                                      \
-  "      --pdf                also write ROOTWK0.PDF to ROOTWK9.PDF, each a set's\n" \
-  "                           ten sheets and its key, one page each\n"             \
+#define QUADSHEETS_PDF_SYNOPSIS " [--pdf[=STYLE]] [--solutions]\n                  [--paper=NAME]"
+#define QUADSHEETS_PDF_OPTIONS                                                        \
+  "      --pdf[=STYLE]        also write each set's PDFs: typeset (the default),\n"    \
+  "                           ROOTWK0.PDF to ROOTWK9.PDF the sheets, ROOTWK0X.PDF\n"  \
+  "                           to ROOTWK9X.PDF the keys; text: ROOTWK0.PDF to\n"      \
+  "                           ROOTWK9.PDF, each the set's files as they are\n"       \
+  "      --solutions          also write ROOTWK0S.PDF to ROOTWK9S.PDF, the worked\n" \
+  "                           solutions of each set (implies --pdf)\n"               \
   "      --paper=NAME         the PDFs' paper, such as a4 or letter (default: the\n" \
   "                           machine's paper, from " QUADSHEETS_PAPER_SOURCES ")\n"
 #define QUADSHEETS_PDF_NOTE ""
@@ -83,6 +87,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   bool help = false, version = false;
   std::optional<std::string> paper;
   std::optional<std::uint32_t> seed;
+  std::optional<RunOptions::PdfStyle> pdf_style;
   auto usage_error = [&line](std::string message) {
     line.action = CommandLine::Action::kUsageError;
     line.error = "quadsheets: " + message + "; try 'quadsheets --help'";
@@ -106,8 +111,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       line.directories.emplace_back(arg.substr(std::string_view("--directory=").size()));
     } else if (arg.starts_with("-C")) {
       line.directories.emplace_back(arg.substr(2));
-    } else if (arg == "--pdf") {
+    } else if (arg == "--pdf" || arg.starts_with("--pdf=")) {
+      std::string_view style = arg == "--pdf" ? "typeset" : arg.substr(std::string_view("--pdf=").size());
+      if (style != "typeset" && style != "text") {
+        return usage_error("unknown PDF style " + Quote(style) + "; the styles are 'typeset' and 'text'");
+      }
+      auto chosen = style == "text" ? RunOptions::PdfStyle::kText : RunOptions::PdfStyle::kTypeset;
+      if (pdf_style && *pdf_style != chosen) return usage_error("two different PDF styles");
+      pdf_style = chosen;
       line.options.pdf = true;
+      line.options.pdf_style = chosen;
+    } else if (arg == "--solutions") {
+      line.options.pdf = true;
+      line.options.solutions = true;
     } else if (arg == "--paper" || arg.starts_with("--paper=")) {
       std::string_view name;
       if (arg == "--paper") {

@@ -6,9 +6,12 @@
 //                                       write into DIR instead (DIR must be
 //                                       an existing directory; it is never
 //                                       created)
-//   --pdf                               also write each set's PDF
+//   --pdf, --pdf=STYLE                  also write each set's PDFs, typeset
+//                                       (the default) or text
+//   --solutions                         also each set's worked solutions;
+//                                       implies --pdf
 //   --paper=NAME, --paper NAME          the PDFs' paper (a4, letter, ...);
-//                                       only with --pdf
+//                                       only with --pdf or --solutions
 //   --seed=N, --seed N                  write the collection of seed N (a
 //                                       decimal whole number from 0 to
 //                                       4294967295) instead of the default
@@ -19,8 +22,9 @@
 //                                       follow it
 // Anything else is a usage error, and so is a seed that is not such a
 // number (a sign, hexadecimal, anything but decimal digits, an empty value,
-// a number above 4294967295), a repeated --seed with a different value or a
-// repeated --paper naming another paper.
+// a number above 4294967295), a repeated --seed with a different value, a
+// repeated --paper naming another paper, a PDF style other than typeset and
+// text, or two different styles.
 // A message that echoes an argument quotes it (services/host/quoting.h).
 
 #ifndef QUADSHEETS_GENERATOR_COMMAND_LINE_H_

@@ -19,8 +19,15 @@ struct RunOptions {
   // the default collection; any other seed gives a collection of its own,
   // whose sheets and keys name the seed in their headings.
   std::uint32_t seed = kStartingRandomState;
-  // --pdf: also write each set's PDF, ROOTWK0.PDF to ROOTWK9.PDF.
+  // --pdf: also write each set's PDFs: typeset, its ten sheets in
+  // ROOTWK<q>.PDF and its key in ROOTWK<q>X.PDF; or with --pdf=text, the
+  // sheets and the key as their texts show them, all in ROOTWK<q>.PDF.
   bool pdf = false;
+  enum class PdfStyle : unsigned char { kTypeset, kText };
+  PdfStyle pdf_style = PdfStyle::kTypeset;
+  // --solutions (with --pdf implied): also each set's worked solutions,
+  // ROOTWK<q>S.PDF.
+  bool solutions = false;
   // --paper: the paper's name; empty for the machine's default paper.
   std::string paper;
   // The pages of the PDFs, resolved from the paper before the run starts.

@@ -38,25 +38,60 @@ std::string ResolvePdfPaper(RunOptions* options) {
   return "";
 }
 
-void QueueSetPdf(int q, const RunOptions& options) {
+namespace {
+
+// The files a set's PDFs are made of, each its own request: the name's
+// ending after "ROOTWK<q>", what it shows, and its title.
+struct SetPdfFile {
+  const char* ending;
+  PdfKind kind;
+  const char* title;  // "Math Quiz, " + this + " <first> to <last>"
+};
+constexpr SetPdfFile kTextFile = {".PDF", PdfKind::kTextPages, "sheets %s and their key"};
+constexpr SetPdfFile kTypesetFiles[] = {
+    {".PDF", PdfKind::kTypesetSheets, "sheets %s"},
+    {"X.PDF", PdfKind::kTypesetKey, "answer key of sheets %s"},
+};
+constexpr SetPdfFile kSolutionsFile = {"S.PDF", PdfKind::kTypesetSolutions,
+                                       "worked solutions of sheets %s"};
+
+void QueueFile(int q, const RunOptions& options, const SetPdfFile& file,
+               const std::vector<std::string>& texts) {
   PdfRequest request;
-  request.name = "ROOTWK" + std::to_string(q) + ".PDF";
-  std::string first = std::to_string(q * kSheetsPerSet);
-  std::string last = std::to_string(q * kSheetsPerSet + kSheetsPerSet - 1);
-  request.title = "Math Quiz, sheets " + first + " to " + last + " and their key";
+  request.name = "ROOTWK" + std::to_string(q) + file.ending;
+  request.kind = file.kind;
+  request.set = q;
+  std::string range = std::to_string(q * kSheetsPerSet) + " to " +
+                      std::to_string(q * kSheetsPerSet + kSheetsPerSet - 1);
+  std::string title = file.title;
+  title.replace(title.find("%s"), 2, range);
+  request.title = "Math Quiz, " + title;
   // A seeded collection's title names its seed, as its pages do.
   std::string collection = CollectionNote(options);
   if (!collection.empty()) request.title += ", " + collection;
   request.producer = "quadsheets " QUADSHEETS_VERSION;
-  // The texts are copied: the worker makes the PDF from them while the
-  // next set's channels are written.
-  request.pages.reserve(kSheetsPerSet + 1);
-  for (std::int16_t channel = 1; channel <= kSheetsPerSet; ++channel) {
-    request.pages.push_back(ClosedText(channel));
-  }
-  request.pages.push_back(ClosedText(kKeyChannel));
+  request.pages = texts;
   request.layout = options.pdf_layout;
   QueuePdf(std::move(request));
+}
+
+}  // namespace
+
+void QueueSetPdf(int q, const RunOptions& options) {
+  // The texts are copied: the workers make the PDFs from them while the
+  // next set's channels are written.
+  std::vector<std::string> texts;
+  texts.reserve(kSheetsPerSet + 1);
+  for (std::int16_t channel = 1; channel <= kSheetsPerSet; ++channel) {
+    texts.push_back(ClosedText(channel));
+  }
+  texts.push_back(ClosedText(kKeyChannel));
+  if (options.pdf_style == RunOptions::PdfStyle::kText) {
+    QueueFile(q, options, kTextFile, texts);
+  } else {
+    for (const SetPdfFile& file : kTypesetFiles) QueueFile(q, options, file, texts);
+  }
+  if (options.solutions) QueueFile(q, options, kSolutionsFile, texts);
 }
 
 void PlaceSetPdfs() { PlaceQueuedPdfs(); }

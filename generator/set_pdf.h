@@ -1,14 +1,20 @@
-// The PDF of a set: ROOTWK<q>.PDF holds the set's ten quiz sheets in order
-// (sheet 10q first) and then its answer key, one page each, every page
-// showing its file's text exactly, on the paper the run was given.
+// The PDFs of a set, on the paper the run was given. Typeset (the default
+// style), ROOTWK<q>.PDF holds the set's ten quiz sheets in order (sheet 10q
+// first) and ROOTWK<q>X.PDF its answer key, so that printing the sheets
+// never prints the key; in the text style ROOTWK<q>.PDF holds the ten
+// sheets and then the key, one page each, every page showing its file's
+// text exactly. With solutions, ROOTWK<q>S.PDF holds the worked solutions
+// of the ten sheets. Every PDF of a set is made from the same finished
+// texts.
 //
 // The paper is resolved before the run touches any file: the machine's
 // default paper (libpaper) unless one is named, refused when libpaper does
 // not know it or when a sheet's 61 lines of 80 columns would need a size
-// below 7 points to fit. A set's PDF is made from the texts its CloseAll has
-// just closed, in the background while the run writes the next sets; the
-// ten PDFs are placed in set order once the last set's files are closed, so
-// a PDF that fails leaves every text file whole.
+// below 7 points to fit. A set's PDFs are made from the texts its CloseAll
+// has just closed, in the background while the run writes the next sets;
+// they are placed in set order (within a set: sheets, key, solutions) once
+// the last set's files are closed, so a PDF that fails leaves every text
+// file whole.
 
 #ifndef QUADSHEETS_GENERATOR_SET_PDF_H_
 #define QUADSHEETS_GENERATOR_SET_PDF_H_
@@ -23,8 +29,8 @@ namespace quadsheets {
 // message (without a newline) of a refusal.
 std::string ResolvePdfPaper(RunOptions* options);
 
-// Starts making the PDF of set `q` from the texts the last CloseAll closed
-// (one service call). REQUIRES: ResolvePdfPaper(&options) returned "", and
+// Starts making the PDFs of set `q` from the texts the last CloseAll closed
+// (one service call a file). REQUIRES: ResolvePdfPaper(&options) returned "", and
 // texts are kept.
 void QueueSetPdf(int q, const RunOptions& options);
 

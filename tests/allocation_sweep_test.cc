@@ -125,7 +125,7 @@ class AllocationSweepTest : public quadsheets_test::SharedRunTest<AllocationSwee
                          *scratch_ / "err"),
               0);
     *good_ = ReadDirectory(dir.path());
-    ASSERT_EQ(good_->size(), 120u);
+    ASSERT_EQ(good_->size(), 130u);  // the texts, and a set's sheets and key typeset
   }
 
  protected:

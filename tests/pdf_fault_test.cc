@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <semaphore>
@@ -37,12 +38,37 @@ using quadsheets_test::ReadFile;
 using quadsheets_test::RunInChild;
 using quadsheets_test::TempDir;
 
-class PdfFaultTest : public quadsheets_test::SharedRunTest<PdfFaultTest> {
+// Runs the generator with `options` and every PDF allocation failing from
+// the nth on, for n = 1, 2, ... until a run succeeds, which must write
+// `run`'s files; `check_failed(dir, status)` checks each run that failed.
+// Returns the first n that no file reaches (each file counts its own).
+template <typename CheckFailed>
+int SweepAllocations(const RunOptions& options, const RecordedRun& run, CheckFailed check_failed) {
+  int from = 1;
+  for (; from < 1000; ++from) {
+    SCOPED_TRACE("allocations fail from " + std::to_string(from));
+    TempDir dir;
+    FailPdfAllocationsFrom(from);
+    int status =
+        RunInChild(dir.path(), &CurrentHostFiles(), options, run.scratch / "out", run.scratch / "err");
+    FailPdfAllocationsFrom(0);
+    if (status == 0) {
+      EXPECT_TRUE(ReadDirectory(dir.path()) == run.good);
+      break;
+    }
+    check_failed(dir, status);
+    if (::testing::Test::HasFailure()) break;
+  }
+  return from;
+}
+
+// A suite whose tests share one recorded run of the options
+// `Suite::Options()` gives.
+template <typename Suite>
+class RecordedPdfRunTest : public quadsheets_test::SharedRunTest<Suite> {
  public:
   static void MakeSharedRun() {
-    options_ = new RunOptions;
-    options_->pdf = true;
-    options_->paper = "letter";
+    options_ = new RunOptions(Suite::Options());
     ASSERT_EQ(ResolvePdfPaper(options_), "");
     run_ = new RecordedRun;
     ASSERT_EQ(quadsheets_test::RecordRun(*options_, run_), 0);
@@ -54,18 +80,30 @@ class PdfFaultTest : public quadsheets_test::SharedRunTest<PdfFaultTest> {
     delete options_;
   }
 
+  static inline RunOptions* options_ = nullptr;
+  static inline RecordedRun* run_ = nullptr;
+};
+
+// The facsimile PDFs, one a set.
+class PdfFaultTest : public RecordedPdfRunTest<PdfFaultTest> {
+ public:
+  static RunOptions Options() {
+    RunOptions options;
+    options.pdf = true;
+    options.pdf_style = RunOptions::PdfStyle::kText;
+    options.paper = "letter";
+    return options;
+  }
+
+ protected:
+
   // The checks of a run that failed at the PDF of set `set`.
   static void ExpectFailedInPdf(const TempDir& dir, int status, int code, int set) {
     quadsheets_test::ExpectFailedPdfRun(dir.path(), status, ReadFile(run_->scratch / "out"),
                                         ReadFile(run_->scratch / "err"), code, set, run_->good);
   }
 
-  static RunOptions* options_;
-  static RecordedRun* run_;
 };
-
-RunOptions* PdfFaultTest::options_ = nullptr;
-RecordedRun* PdfFaultTest::run_ = nullptr;
 
 TEST_F(PdfFaultTest, ThePdfsArePlacedInSetOrderAfterTheLastTextFile) {
   ASSERT_EQ(run_->operations.size(), 370u);
@@ -183,21 +221,111 @@ TEST_F(PdfFaultTest, WithoutWorkersTheSameFilesAndFailures) {
 
 TEST_F(PdfFaultTest, LibharuWithoutMemory) {
   // Every allocation of set 0's PDF fails in turn, until the first count
-  // that no file reaches (each file counts its own): that run succeeds.
-  int from = 1;
-  for (; from < 1000; ++from) {
-    SCOPED_TRACE("allocations fail from " + std::to_string(from));
-    TempDir dir;
-    FailPdfAllocationsFrom(from);
-    int status = RunInChild(dir.path(), &CurrentHostFiles(), *options_, run_->scratch / "out",
-                            run_->scratch / "err");
-    FailPdfAllocationsFrom(0);
-    if (status == 0) {
-      EXPECT_EQ(ReadDirectory(dir.path()), run_->good);
-      break;
-    }
+  // that no file reaches: that run succeeds.
+  int from = SweepAllocations(*options_, *run_, [](const TempDir& dir, int status) {
     ExpectFailedInPdf(dir, status, 14, 0);
+  });
+  EXPECT_GT(from, 2);
+  EXPECT_LT(from, 1000);
+}
+
+// The typeset files and the worked solutions, three a set: placed after
+// the last text file in set order, and within a set sheets, key, solutions.
+// A file that cannot be placed, or made for want of memory, ends the run
+// with the files placed before it whole and nothing of its own or after.
+class TypesetPdfFaultTest : public RecordedPdfRunTest<TypesetPdfFaultTest> {
+ public:
+  static RunOptions Options() {
+    RunOptions options;
+    options.pdf = true;
+    options.solutions = true;
+    options.paper = "a4";
+    return options;
   }
+
+ protected:
+
+  // The PDFs in the order they are placed.
+  static std::vector<std::string> PdfOrder() {
+    std::vector<std::string> names;
+    for (int set = 0; set < 10; ++set) {
+      for (const char* ending : {".PDF", "X.PDF", "S.PDF"}) {
+        names.push_back("ROOTWK" + std::to_string(set) + ending);
+      }
+    }
+    return names;
+  }
+
+  // A run that failed with `code` at PDF number `failed` of PdfOrder().
+  static void ExpectFailedAt(const TempDir& dir, int status, int code, std::size_t failed) {
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(ReadFile(run_->scratch / "err").starts_with("Error " + std::to_string(code) +
+                                                           " at pgm-ctr: "))
+        << ReadFile(run_->scratch / "err");
+    std::vector<std::string> order = PdfOrder();
+    std::map<std::string, std::string> expected;
+    for (const auto& [name, bytes] : run_->good) {
+      auto at = std::find(order.begin(), order.end(), name);
+      if (at == order.end() || static_cast<std::size_t>(at - order.begin()) < failed) {
+        expected[name] = bytes;
+      }
+    }
+    std::map<std::string, std::string> written = ReadDirectory(dir.path());
+    std::vector<std::string> names, expected_names;
+    for (const auto& [name, bytes] : written) names.push_back(name);
+    for (const auto& [name, bytes] : expected) expected_names.push_back(name);
+    EXPECT_EQ(names, expected_names);
+    for (const auto& [name, bytes] : expected) {
+      EXPECT_TRUE(written.count(name) && written.at(name) == bytes) << name << " is not whole";
+    }
+  }
+
+  // How many of the PDFs, in the order placed, a run left in `dir`.
+  static std::size_t PdfsPlaced(const TempDir& dir) {
+    std::map<std::string, std::string> written = ReadDirectory(dir.path());
+    std::size_t placed = 0;
+    for (const std::string& name : PdfOrder()) {
+      if (!written.count(name)) break;
+      ++placed;
+    }
+    return placed;
+  }
+
+};
+
+TEST_F(TypesetPdfFaultTest, PlacedInSetOrderSheetsKeySolutions) {
+  const std::vector<Operation>& ops = run_->operations;
+  ASSERT_EQ(ops.size(), 330u + 30 * 4);
+  EXPECT_EQ(run_->good.size(), 140u);
+  std::vector<std::string> order = PdfOrder();
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const Operation* pdf = &ops[330 + k * 4];
+    EXPECT_EQ(pdf[0].kind + " " + pdf[0].name, "temporary " + order[k]);
+    EXPECT_EQ(pdf[3].kind + " " + pdf[3].name, "rename " + order[k]);
+  }
+}
+
+TEST_F(TypesetPdfFaultTest, AFileThatCannotBePlacedKeepsThoseBeforeIt) {
+  // The first, a middle and the last file, each at another of its steps.
+  for (std::size_t k : {0u, 13u, 29u}) {
+    for (std::size_t step : {0u, 1u, 3u}) {
+      std::size_t operation = 330 + k * 4 + step;
+      SCOPED_TRACE(run_->operations[operation].kind + " " + run_->operations[operation].name);
+      TempDir dir;
+      FaultyHost faulty(CurrentHostFiles(), static_cast<int>(operation + 1), EACCES, false);
+      int status =
+          RunInChild(dir.path(), &faulty, *options_, run_->scratch / "out", run_->scratch / "err");
+      ExpectFailedAt(dir, status, 75, k);
+    }
+  }
+}
+
+TEST_F(TypesetPdfFaultTest, LibharuWithoutMemory) {
+  // Every file fails from the same allocation on: the first in order that
+  // reaches it is the one reported, the files before it whole.
+  int from = SweepAllocations(*options_, *run_, [](const TempDir& dir, int status) {
+    ExpectFailedAt(dir, status, 14, PdfsPlaced(dir));
+  });
   EXPECT_GT(from, 2);
   EXPECT_LT(from, 1000);
 }

@@ -1,5 +1,5 @@
-// A build without PDF support refuses --pdf and --paper with one line and
-// exit status 2, and touches no file.
+// A build without PDF support refuses --pdf (in either style), --solutions
+// and --paper with one line and exit status 2, and touches no file.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@ namespace {
 
 TEST(PdfOffTest, PdfOptionsAreRefused) {
   for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--pdf"}, {"--pdf", "--paper=a4"}, {"--paper=a4"}}) {
+       std::vector<std::vector<std::string>>{{"--pdf"}, {"--pdf", "--paper=a4"}, {"--paper=a4"},
+                                             {"--pdf=text"}, {"--solutions"}}) {
     TempDir dir;
     ProcessResult result = RunProgram(ProgramPath(), args, dir.path());
     EXPECT_EQ(result.exit_status, 2) << args[0];

@@ -1,4 +1,5 @@
-// The PDFs of the real quadsheets executable as files, on every host the
+// The PDFs of the real quadsheets executable as files (the text style;
+// typeset_pdf_test.cc reads the typeset ones), on every host the
 // program is built for (Windows under Wine too): the same bytes on every run
 // and into a folder that holds them already, the default paper from
 // PAPERSIZE, a folder named in any language, the refusals of a paper, which
@@ -38,7 +39,7 @@ class PdfRunTest : public SharedRunTest<PdfRunTest> {
     for (const char* paper : {"a4", "letter"}) {
       TempDir dir;
       ProcessResult result =
-          RunProgram(kExecutable, {"--pdf", std::string("--paper=") + paper}, dir.path());
+          RunProgram(kExecutable, {"--pdf=text", std::string("--paper=") + paper}, dir.path());
       ASSERT_EQ(result.exit_status, 0) << result.err;
       ASSERT_EQ(result.out + result.err, "");
       (*files_)[paper] = ReadDirectory(dir.path());
@@ -76,7 +77,7 @@ TEST_F(PdfRunTest, RunsIntoAFolderThatHoldsThemReplaceThem) {
   WriteFile(dir / SetPdf(4), "an old pdf");
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
-    ProcessResult result = RunProgram(kExecutable, {"--pdf", "--paper", "A4"}, dir.path());
+    ProcessResult result = RunProgram(kExecutable, {"--pdf=text", "--paper", "A4"}, dir.path());
     ASSERT_EQ(result.exit_status, 0) << result.err;
     EXPECT_EQ(result.out + result.err, "");
     EXPECT_EQ(ReadDirectory(dir.path()), Files("a4"));
@@ -88,7 +89,7 @@ TEST_F(PdfRunTest, WithoutPaperThePaperOfPapersize) {
     SCOPED_TRACE(paper);
     TempDir dir;
     ScopedVariable papersize("PAPERSIZE", paper);
-    ProcessResult result = RunProgram(kExecutable, {"--pdf"}, dir.path());
+    ProcessResult result = RunProgram(kExecutable, {"--pdf=text"}, dir.path());
     ASSERT_EQ(result.exit_status, 0) << result.err;
     EXPECT_EQ(Pdfs(ReadDirectory(dir.path())),
               Pdfs(Files(std::string(paper) == "A4" ? "a4" : "letter")));
@@ -115,7 +116,7 @@ TEST_F(PdfRunTest, AFolderNamedInAnyLanguage) {
     }
     return files;
   };
-  ProcessResult result = RunProgram(kExecutable, {"--pdf", "--paper=a4", "-C", name}, parent.path());
+  ProcessResult result = RunProgram(kExecutable, {"--pdf=text", "--paper=a4", "-C", name}, parent.path());
   ASSERT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(written(), Files("a4"));
   // Its name in a message: the folder's file in the way of a -C.
@@ -172,13 +173,15 @@ TEST(PdfRefusalTest, HelpOffersThePdfOptions) {
   ProcessResult result = RunProgram(kExecutable, {"--help"}, dir.path());
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_TRUE(result.out.starts_with(
-      "Usage: quadsheets [-v] [-C DIR] [--seed=N] [--pdf [--paper=NAME]]\n"));
+      "Usage: quadsheets [-v] [-C DIR] [--seed=N] [--pdf[=STYLE]] [--solutions]\n"
+      "                  [--paper=NAME]\n"));
   EXPECT_NE(result.out.find("      --paper=NAME "), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("no PDFs"), std::string::npos) << result.out;
 }
 
 // A folder in the place of a PDF: all 110 text files are whole, and so are
-// the PDFs of the sets before it (they are placed after every text file);
+// the PDFs of the sets before it (they are placed after every text file;
+// the text style, one PDF a set);
 // the folder is still a folder, and no temporary file is left. With -v the
 // report names the PDF and the host's reason.
 TEST_F(PdfRunTest, AFolderInThePlaceOfAPdf) {
@@ -186,7 +189,7 @@ TEST_F(PdfRunTest, AFolderInThePlaceOfAPdf) {
     SCOPED_TRACE(verbose);
     TempDir dir;
     ASSERT_TRUE(fs::create_directory(dir / SetPdf(3)));
-    std::vector<std::string> args = {"--pdf", "--paper=a4"};
+    std::vector<std::string> args = {"--pdf=text", "--paper=a4"};
     if (verbose) args.insert(args.begin(), "-v");
     ProcessResult result = RunProgram(kExecutable, args, dir.path());
     if (!verbose) {

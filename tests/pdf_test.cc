@@ -1,5 +1,5 @@
-// The PDFs of the real quadsheets executable, read back with poppler's
-// tools: eleven pages a set of the chosen paper, each page holding exactly
+// The PDFs of the text style (--pdf=text) of the real quadsheets
+// executable, read back with poppler's tools: eleven pages a set of the chosen paper, each page holding exactly
 // its file's characters at their line and column, Courier unembedded, the
 // title and producer. What holds of the files on every host (their bytes
 // run after run, the paper's refusals, failures) is pdf_run_test.cc's.
@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/poppler_output.h"
 #include "tests/support.h"
 
 namespace quadsheets_test {
@@ -44,23 +45,6 @@ std::vector<std::string> PageFiles(int set) {
 
 ProcessResult Tool(const std::vector<std::string>& args, const std::string& dir) {
   return RunProgram("/usr/bin/env", args, dir);
-}
-
-std::string Field(const std::string& info, const std::string& key) {
-  std::smatch match;
-  if (!std::regex_search(info, match, std::regex("(^|\n)" + key + ": +([^\n]*)"))) return "";
-  return match[2];
-}
-
-std::string Unescape(std::string text) {
-  const std::pair<std::string, std::string> kEntities[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
-  for (const auto& [entity, character] : kEntities) {
-    for (std::size_t at; (at = text.find(entity)) != std::string::npos;) {
-      text.replace(at, entity.size(), character);
-    }
-  }
-  return text;
 }
 
 // Rebuilds the pages of a PDF as lines of text from the position of every
@@ -116,7 +100,7 @@ class PdfTest : public quadsheets_test::SharedRunTest<PdfTest> {
     for (const Paper* paper : {&kA4, &kLetter}) {
       TempDir* dir = new TempDir;
       ProcessResult result =
-          RunProgram(kExecutable, {"--pdf", std::string("--paper=") + paper->name}, dir->path());
+          RunProgram(kExecutable, {"--pdf=text", std::string("--paper=") + paper->name}, dir->path());
       ASSERT_EQ(result.exit_status, 0) << result.err;
       ASSERT_EQ(result.out + result.err, "");
       (*dirs_)[paper->name] = dir;
@@ -159,14 +143,14 @@ TEST_F(PdfTest, ElevenPagesOfThePaperWithTitleAndProducer) {
 // so a printed key cannot be taken for another collection's.
 TEST(SeededPdfTest, TitleNamesTheSeed) {
   TempDir dir;
-  ProcessResult result = RunProgram(kExecutable, {"--seed=2027", "--pdf", "--paper=a4"}, dir.path());
+  ProcessResult result = RunProgram(kExecutable, {"--seed=2027", "--pdf=text", "--paper=a4"}, dir.path());
   ASSERT_EQ(result.exit_status, 0) << result.err;
   ProcessResult info = Tool({"pdfinfo", SetPdf(3)}, dir.path());
   ASSERT_EQ(info.exit_status, 0) << info.err;
   EXPECT_EQ(Field(info.out, "Title"), "Math Quiz, sheets 30 to 39 and their key, Seed 2027");
   // A seed at or above 2^31 too, as its pages spell it.
   TempDir high;
-  result = RunProgram(kExecutable, {"--seed=3000000000", "--pdf", "--paper=a4"}, high.path());
+  result = RunProgram(kExecutable, {"--seed=3000000000", "--pdf=text", "--paper=a4"}, high.path());
   ASSERT_EQ(result.exit_status, 0) << result.err;
   info = Tool({"pdfinfo", SetPdf(4)}, high.path());
   EXPECT_EQ(Field(info.out, "Title"), "Math Quiz, sheets 40 to 49 and their key, Seed 3000000000");
@@ -262,7 +246,7 @@ TEST(PdfPageTest, EachPageDrawsItsSixtyOneLinesCentred) {
   for (const char* paper : {"a4", "letter", "legal", "ledger"}) {
     SCOPED_TRACE(paper);
     TempDir dir;
-    ProcessResult result = RunProgram(kExecutable, {"--pdf", std::string("--paper=") + paper}, dir.path());
+    ProcessResult result = RunProgram(kExecutable, {"--pdf=text", std::string("--paper=") + paper}, dir.path());
     ASSERT_EQ(result.exit_status, 0) << result.err;
     for (int set : {0, 7}) {
       std::vector<DrawnPage> pages = DrawnPages(ReadFile(dir / SetPdf(set)));
@@ -293,8 +277,8 @@ TEST(PdfPageTest, EachPageDrawsItsSixtyOneLinesCentred) {
 // The paper named before --pdf is the same paper as after it.
 TEST_F(PdfTest, PaperBeforeOrAfterPdf) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--paper=a4", "--pdf"},
-        std::vector<std::string>{"--paper", "A4", "-C", ".", "--pdf"}}) {
+       {std::vector<std::string>{"--paper=a4", "--pdf=text"},
+        std::vector<std::string>{"--paper", "A4", "-C", ".", "--pdf=text"}}) {
     TempDir dir;
     ProcessResult result = RunProgram(kExecutable, args, dir.path());
     ASSERT_EQ(result.exit_status, 0) << result.err;
@@ -309,7 +293,7 @@ TEST_F(PdfTest, WithNoPaperConfiguredLibpapersOwnDefault) {
   ASSERT_TRUE(own == "a4" || own == "letter") << own;
   TempDir dir;
   setenv("PAPERCONF", (dir / "no-such-file").c_str(), 1);
-  ProcessResult result = RunProgram(kExecutable, {"--pdf"}, dir.path());
+  ProcessResult result = RunProgram(kExecutable, {"--pdf=text"}, dir.path());
   unsetenv("PAPERCONF");
   ASSERT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(ReadFile(dir / SetPdf(6)), ReadFile(Dir(own == "a4" ? kA4 : kLetter) / SetPdf(6)));
@@ -321,7 +305,7 @@ TEST(PdfFileTest, PdfsHaveTheTextsMode) {
     SCOPED_TRACE(mask);
     TempDir dir;
     mode_t previous = umask(mask);
-    ProcessResult result = RunProgram(kExecutable, {"--pdf", "--paper=a4"}, dir.path());
+    ProcessResult result = RunProgram(kExecutable, {"--pdf=text", "--paper=a4"}, dir.path());
     umask(previous);
     ASSERT_EQ(result.exit_status, 0) << result.err;
     struct stat text, pdf;
@@ -339,7 +323,7 @@ TEST(PdfFileTest, AFailedPdfWriteNamesThePdf) {
   TempDir dir;
   ChildSetup setup;
   setup.file_size_limit = 16 * 1024;
-  ProcessResult result = RunProgram(kExecutable, {"-v", "--pdf", "--paper=a4"}, dir.path(), setup);
+  ProcessResult result = RunProgram(kExecutable, {"-v", "--pdf=text", "--paper=a4"}, dir.path(), setup);
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_TRUE(result.err.ends_with("\nquadsheets: cannot write 'ROOTWK0.PDF': File too large\n"))
       << result.err;
@@ -366,7 +350,7 @@ TEST(PdfRefusalTest, AnUnusableLibharuTouchesNoFile) {
     TempDir dir;
     WriteFile(dir / "ROOTWK00.QIZ", "an old sheet\r\n");
     setenv("LD_LIBRARY_PATH", c.library_dir.c_str(), 1);
-    ProcessResult result = RunProgram(kExecutable, {"--pdf", "--paper=a4"}, dir.path());
+    ProcessResult result = RunProgram(kExecutable, {"--pdf=text", "--paper=a4"}, dir.path());
     unsetenv("LD_LIBRARY_PATH");
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_TRUE(result.err.starts_with(c.message)) << result.err;
@@ -415,7 +399,7 @@ TEST_F(PdfTest, CourierIsTheOnlyFontAndIsNotEmbedded) {
 TEST(PdfRefusalTest, TheSmallestPaperThatFitsIsAccepted) {
   // A5: 80 columns of 7.2 points fit across 419.5 points less the margins.
   TempDir dir;
-  ProcessResult result = RunProgram(kExecutable, {"--pdf", "--paper=a5"}, dir.path());
+  ProcessResult result = RunProgram(kExecutable, {"--pdf=text", "--paper=a5"}, dir.path());
   ASSERT_EQ(result.exit_status, 0) << result.err;
   ProcessResult info = Tool({"pdfinfo", SetPdf(0)}, dir.path());
   EXPECT_EQ(Field(info.out, "Page size"), "419.528 x 595.276 pts");
@@ -434,7 +418,7 @@ TEST_F(PdfTest, ATextFileThatCannotBeWrittenLeavesNoPdf) {
     TempDir dir;
     std::string blocked = SheetName(10 * set + 5);
     ASSERT_EQ(mkdir((dir / blocked).c_str(), 0755), 0);
-    ProcessResult result = RunProgram(kExecutable, {"--pdf", "--paper=a4"}, dir.path());
+    ProcessResult result = RunProgram(kExecutable, {"--pdf=text", "--paper=a4"}, dir.path());
     ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 75, set, good_texts,
                     {blocked});
   }
@@ -455,7 +439,7 @@ TEST_F(PdfTest, UnderAMemoryLimitEveryFailureIsReported) {
     TempDir dir;
     ProcessResult result = RunProgram(
         "/bin/sh",
-        {"-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" --pdf --paper=a4", kExecutable},
+        {"-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" --pdf=text --paper=a4", kExecutable},
         dir.path());
     std::map<std::string, std::string> files = ReadDirectory(dir.path());
     if (result.exit_status == 0) {

@@ -20,7 +20,9 @@
 // 0, 1, 2^31, 2^32 - 1 (the default collection) and 2027; they are dealt to
 // kShards test cases so that ctest -j spreads them over the cores. The count
 // and the shards are compile-time settings, so that the long sweep is the
-// same test with more seeds (QUADSHEETS_SEED_SWEEP).
+// same test with more seeds (QUADSHEETS_SEED_SWEEP). Where PDFs are made,
+// each sheet's worked solutions (services/pdf/worked_solution.h) must give
+// its key's fields too.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,11 @@
 #include <vector>
 
 #include "tests/support.h"
+
+#if QUADSHEETS_WORKED_SOLUTIONS
+#include "services/pdf/set_content.h"
+#include "services/pdf/worked_solution.h"
+#endif
 
 #ifndef QUADSHEETS_SEED_COUNT
 #define QUADSHEETS_SEED_COUNT 1000
@@ -254,6 +261,31 @@ void CheckProblem(int n, std::string_view exponent, std::string_view line,
   }
 }
 
+#if QUADSHEETS_WORKED_SOLUTIONS
+// The worked solutions of a sheet, as the solutions PDF shows them, made in
+// this process from the sheet's text: their rounded roots must be the key's
+// two fields, which proves the key's values from whole-number steps alone.
+void CheckWorkedSolutions(const std::string& sheet_text, const std::vector<std::string_view>& key,
+                          int sheet) {
+  quadsheets::SheetContent content;
+  ASSERT_TRUE(quadsheets::ReadSheet(sheet_text, &content));
+  for (int n = 1; n <= kProblems; ++n) {
+    quadsheets::WorkedSolution w = quadsheets::SolveEquation(content.problems[n - 1]);
+    EXPECT_GT(w.a, 0);
+    EXPECT_EQ(w.discriminant, w.b * w.b - 4 * w.a * w.c);
+    for (int row = 0; row < 2; ++row) {
+      char text[quadsheets::kFieldCapacity];
+      quadsheets::HundredthsText(w.hundredths[row], text);
+      std::string_view field = key[static_cast<std::size_t>(3 * n + 5 + row)].substr(
+          static_cast<std::size_t>(8 * sheet), 8);
+      field.remove_prefix(field.find_first_not_of(' '));
+      field.remove_suffix(field.size() - field.find_last_not_of(' ') - 1);
+      EXPECT_EQ(field, text) << "worked solution of problem " << n << ", key row " << row + 1;
+    }
+  }
+}
+#endif
+
 // Checks the 110 files of the collection of `seed`.
 void CheckCollection(std::uint32_t seed, const std::map<std::string, std::string>& files,
                      Counts* counts) {
@@ -305,6 +337,10 @@ void CheckCollection(std::uint32_t seed, const std::map<std::string, std::string
                      key[3 * n + 6].substr(8 * sheet, 8), counts);
         if (::testing::Test::HasFailure()) return;
       }
+#if QUADSHEETS_WORKED_SOLUTIONS
+      CheckWorkedSolutions(files.at(sheet_name), key, sheet);
+      if (::testing::Test::HasFailure()) return;
+#endif
     }
   }
 }

@@ -232,10 +232,12 @@ void ExpectFailedPdfRun(const std::string& dir, int exit_status, const std::stri
                         const std::set<std::string>& not_files) {
   ASSERT_NO_FATAL_FAILURE(ExpectFailureReport(exit_status, out, err, code));
   std::set<std::string> expected;
+  std::size_t pdfs_a_set = 0;
   for (const auto& [name, bytes] : good) {
+    if (name.ends_with(".PDF") && name[6] == '0') ++pdfs_a_set;
     if (!name.ends_with(".PDF") || name[6] - '0' < failing_set) expected.insert(name);
   }
-  ASSERT_EQ(expected.size(), 110u + static_cast<std::size_t>(failing_set));
+  ASSERT_EQ(expected.size(), 110u + pdfs_a_set * static_cast<std::size_t>(failing_set));
   std::set<std::string> names;
   for (const auto& [name, bytes] : ReadDirectory(dir)) {
     if (not_files.count(name)) continue;
@@ -252,7 +254,7 @@ void ExpectFailedPdfRunAnywhere(const std::string& dir, int exit_status, const s
                                 const std::map<std::string, std::string>& good) {
   std::map<std::string, std::string> files = ReadDirectory(dir), good_texts;
   bool texts_whole = true;
-  int last_set = 0, pdfs = 0;
+  int last_set = 0;
   for (const auto& [name, bytes] : good) {
     if (name.ends_with(".PDF")) continue;
     good_texts[name] = bytes;
@@ -260,11 +262,28 @@ void ExpectFailedPdfRunAnywhere(const std::string& dir, int exit_status, const s
     if (found == files.end() || found->second != bytes) texts_whole = false;
     if (found != files.end()) last_set = std::max(last_set, name[6] - '0');
   }
-  for (const auto& [name, bytes] : files) pdfs += name.ends_with(".PDF") ? 1 : 0;
-  if (texts_whole) {
-    ExpectFailedPdfRun(dir, exit_status, out, err, code, pdfs, good);
-  } else {
+  if (!texts_whole) {
     ExpectFailedRun(dir, exit_status, out, err, code, last_set, good_texts);
+    return;
+  }
+  // The texts stand whole: the PDFs placed are whole, and they are the
+  // first ones in the order of placing, set by set.
+  ASSERT_NO_FATAL_FAILURE(ExpectFailureReport(exit_status, out, err, code));
+  int placed_a_set[10] = {}, good_a_set[10] = {};
+  for (const auto& [name, bytes] : good) {
+    if (name.ends_with(".PDF")) ++good_a_set[name[6] - '0'];
+  }
+  for (const auto& [name, bytes] : files) {
+    ASSERT_TRUE(good.count(name)) << "unexpected file " << name;
+    EXPECT_EQ(bytes, good.at(name)) << name;
+    if (name.ends_with(".PDF")) ++placed_a_set[name[6] - '0'];
+  }
+  for (int set = 1; set < 10; ++set) {
+    if (placed_a_set[set] == 0) continue;
+    for (int before = 0; before < set; ++before) {
+      EXPECT_EQ(placed_a_set[before], good_a_set[before])
+          << "a PDF of set " << set << " placed before all of set " << before;
+    }
   }
 }
 

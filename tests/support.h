@@ -195,10 +195,11 @@ void ExpectFailedPdfRun(const std::string& dir, int exit_status, const std::stri
                         const std::set<std::string>& not_files = {});
 
 // The checks of a --pdf run that failed where a test cannot tell in
-// advance: when all its text files are whole, those of ExpectFailedPdfRun
-// at the first PDF it lacks; else those of ExpectFailedRun (against the
+// advance: when all its text files are whole, the report, and the PDFs in
+// `dir` whole and the first ones in the order of placing (every PDF of a
+// set before any of the next); else those of ExpectFailedRun (against the
 // good run's text files) at the last set it wrote into. `good` is the good
-// --pdf run's files.
+// --pdf run's files, of either style.
 void ExpectFailedPdfRunAnywhere(const std::string& dir, int exit_status, const std::string& out,
                                 const std::string& err, int code,
                                 const std::map<std::string, std::string>& good);

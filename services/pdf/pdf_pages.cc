@@ -5,9 +5,12 @@
 #include <dlfcn.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +50,16 @@ constexpr HPDF_UINT kMemoryPoolBlock = 64 * 1024;
   X(EndText, HPDF_Page_EndText)                     \
   X(SaveToStream, HPDF_SaveToStream)                \
   X(GetStreamSize, HPDF_GetStreamSize)              \
-  X(ReadFromStream, HPDF_ReadFromStream)
+  X(ReadFromStream, HPDF_ReadFromStream)            \
+  X(FontTextWidth, HPDF_Font_TextWidth)             \
+  X(SetLineWidth, HPDF_Page_SetLineWidth)           \
+  X(SetGrayStroke, HPDF_Page_SetGrayStroke)         \
+  X(MoveTo, HPDF_Page_MoveTo)                       \
+  X(LineTo, HPDF_Page_LineTo)                       \
+  X(Stroke, HPDF_Page_Stroke)                       \
+  X(SetTextRise, HPDF_Page_SetTextRise)             \
+  X(SetWordSpace, HPDF_Page_SetWordSpace)           \
+  X(MoveToNextLine, HPDF_Page_MoveToNextLine)
 
 struct Library {
 #define QUADSHEETS_HPDF_SLOT(slot, function) decltype(&function) slot;
@@ -121,18 +133,250 @@ void ForEachLine(std::string& text, ShowLine show) {
   }
 }
 
+// One file being made: the document, libharu's first error and whether
+// every call so far succeeded.
+struct Document {
+  HPDF_Doc doc = nullptr;
+  HPDF_STATUS error = HPDF_OK;
+  bool ok = false;
+  void Check(HPDF_STATUS status) { ok = ok && status == HPDF_OK; }
+};
+
+// Starts a file with its title and producer. The error is kept where the
+// document is, so `document` must stay put until FinishDocument.
+void StartDocument(const std::string& title, const std::string& producer, Document* document) {
+  allocations = 0;
+  document->doc = library.NewEx(KeepError, Allocate, Release, kMemoryPoolBlock, &document->error);
+  document->ok = document->doc != nullptr;
+  if (document->ok) document->Check(library.SetInfoAttr(document->doc, HPDF_INFO_TITLE, title.c_str()));
+  if (document->ok) {
+    document->Check(library.SetInfoAttr(document->doc, HPDF_INFO_PRODUCER, producer.c_str()));
+  }
+}
+
+// Saves the file into `bytes` and frees the document. Returns 0, or 14 or
+// 57 with `bytes` empty.
+FailureCode FinishDocument(Document* document, PdfBytes* bytes) {
+  HPDF_Doc doc = document->doc;
+  bool& ok = document->ok;
+  bool out_of_memory = false;
+  if (ok) document->Check(library.SaveToStream(doc));
+  if (ok) {
+    HPDF_UINT32 size_of_file = library.GetStreamSize(doc);
+    // The file's block is counted with libharu's allocations.
+    bytes->data.reset(static_cast<char*>(Allocate(size_of_file != 0 ? size_of_file : 1)));
+    out_of_memory = bytes->data == nullptr;
+    ok = !out_of_memory;
+    if (ok) {
+      bytes->size = size_of_file;
+      HPDF_UINT32 read = size_of_file;
+      HPDF_STATUS status =
+          library.ReadFromStream(doc, reinterpret_cast<HPDF_BYTE*>(bytes->data.get()), &read);
+      // Reading up to the end reports the end.
+      ok = (status == HPDF_OK || status == HPDF_STREAM_EOF) && read == size_of_file;
+    }
+  }
+  if (doc != nullptr) library.Free(doc);
+  if (ok) return 0;
+  *bytes = PdfBytes();
+  return (out_of_memory || doc == nullptr || document->error == HPDF_FAILD_TO_ALLOC_MEM)
+             ? kNoRoomForText
+             : kDeviceFailure;
+}
+
+
+// The typeset fonts, in the order of PdfFont.
+constexpr const char* kTypesetFonts[kPdfFonts] = {"Helvetica", "Helvetica-Bold", "Times-Italic",
+                                                  "Symbol"};
+
+// The text of one typeset page, kept until the page is drawn. Its block
+// comes from Allocate, as libharu's memory does.
+struct PageText {
+  static constexpr int kMostItems = 4096;
+  static constexpr std::size_t kPoolSize = 96 * 1024;
+  static constexpr std::size_t kMostText = 255;
+  struct Item {
+    PdfFont font;
+    double size, x, y, rise;
+    std::uint32_t text;  // the offset of its NUL-terminated text in the pool
+    int order;           // the order it was shown in, which breaks ties
+  };
+  Item items[kMostItems];
+  const Item* sorted[kMostItems];
+  char pool[kPoolSize];
+  int count = 0;
+  std::size_t used = 0;
+};
+
+// A page of a typeset file: the frame centred on the page inside the
+// margins, scaled down where the paper is smaller than the frame. Rules are
+// drawn at once; text is kept and drawn when the page ends, font by font
+// (and size by size), line by line, left to right. libharu's change of
+// font and move of the text position each cost far more than the text
+// shown, so a page changes font once for each font it uses and moves once
+// for each: from one line to the next it steps by the leading, and along a
+// line it widens a space by the word spacing.
+class HaruCanvas final : public PdfCanvas {
+ public:
+  HaruCanvas(Document* document, HPDF_Font (&fonts)[kPdfFonts], PageText* text, double width,
+             double height)
+      : document_(document), fonts_(fonts), text_(text) {
+    double across = (width - 2 * kMargin) / kFrameWidth;
+    double down = (height - 2 * kMargin) / kFrameHeight;
+    scale_ = std::fmin(1.0, std::fmin(across, down));
+    frame_width_ = (width - 2 * kMargin) / scale_;
+    frame_height_ = (height - 2 * kMargin) / scale_;
+    left_ = kMargin;
+    top_ = height - kMargin;
+  }
+
+  void StartPage(HPDF_Page page) {
+    page_ = page;
+    text_->count = 0;
+    text_->used = 0;
+  }
+
+  // Draws the page's text.
+  void EndPage() {
+    PageText& t = *text_;
+    for (int i = 0; i < t.count; ++i) t.sorted[i] = &t.items[i];
+    std::sort(t.sorted, t.sorted + t.count, [](const PageText::Item* p, const PageText::Item* q) {
+      if (p->font != q->font) return p->font < q->font;
+      if (p->size != q->size) return p->size < q->size;
+      if (p->y != q->y) return p->y < q->y;
+      if (p->x != q->x) return p->x < q->x;
+      return p->order < q->order;
+    });
+    Document& d = *document_;
+    const PageText::Item* group = nullptr;  // the first item of the font drawn
+    // The page's text state; a page starts with none of them.
+    double line_y = 0, line_x = 0, end_x = 0, leading = 0, rise = 0, word_space = 0;
+    char piece[PageText::kMostText + 2];  // a text and the space before it
+    for (int i = 0; i < t.count && d.ok; ++i) {
+      const PageText::Item& item = *t.sorted[i];
+      const char* text = t.pool + item.text;
+      if (group == nullptr || item.font != group->font || item.size != group->size) {
+        // Each font in a text object of its own; the spacing, leading and
+        // rise carry over from the one before.
+        if (group != nullptr) d.Check(library.EndText(page_));
+        if (d.ok) d.Check(library.BeginText(page_));
+        int which = static_cast<int>(item.font);
+        if (d.ok) d.Check(library.SetFontAndSize(page_, fonts_[which], Real(item.size * scale_)));
+        if (d.ok) d.Check(library.MoveTextPos(page_, X(item.x), Y(item.y)));
+        group = &item;
+        line_y = item.y;
+        line_x = end_x = item.x;
+      } else if (item.y != line_y) {
+        double step = item.y - line_y;
+        if (step * scale_ <= HPDF_MAX_LEADING) {
+          if (step != leading) {
+            leading = step;
+            d.Check(library.SetTextLeading(page_, Real(leading * scale_)));
+          }
+          if (d.ok) d.Check(library.MoveToNextLine(page_));
+          end_x = line_x;
+        } else {
+          d.Check(library.MoveTextPos(page_, Real((item.x - line_x) * scale_), Real(-step * scale_)));
+          line_x = end_x = item.x;
+        }
+        line_y = item.y;
+      }
+      if (d.ok && item.rise != rise) {
+        rise = item.rise;
+        d.Check(library.SetTextRise(page_, Real(rise * scale_)));
+      }
+      auto set_word_space = [&](double space) {
+        if (d.ok && space != word_space) {
+          word_space = space;
+          d.Check(library.SetWordSpace(page_, Real(space * scale_)));
+        }
+      };
+      // The gap before the text: a space widened to it, shown with the text
+      // in one piece when the text has no space of its own.
+      const bool own_spaces = std::strchr(text, ' ') != nullptr;
+      if (item.x != end_x) {
+        double space = item.x - end_x - TextWidth(item.font, item.size, " ");
+        if (space * scale_ >= HPDF_MIN_WORDSPACE && space * scale_ <= HPDF_MAX_WORDSPACE) {
+          set_word_space(space);
+          if (own_spaces) {
+            if (d.ok) d.Check(library.ShowText(page_, " "));
+          } else {
+            piece[0] = ' ';
+            std::memcpy(piece + 1, text, std::char_traits<char>::length(text) + 1);
+            text = piece;
+          }
+        } else if (d.ok) {
+          d.Check(library.MoveTextPos(page_, Real((item.x - line_x) * scale_), 0));
+          line_x = item.x;
+        }
+      }
+      if (own_spaces) set_word_space(0);
+      if (d.ok) d.Check(library.ShowText(page_, text));
+      end_x = item.x + TextWidth(item.font, item.size, t.pool + item.text);
+    }
+    if (group != nullptr && d.ok) d.Check(library.EndText(page_));
+  }
+
+  double Width() const override { return frame_width_; }
+  double Height() const override { return frame_height_; }
+
+  double TextWidth(PdfFont font, double size, const char* text) override {
+    HPDF_Font f = fonts_[static_cast<int>(font)];
+    if (f == nullptr || text[0] == '\0') return 0;
+    HPDF_TextWidth width =
+        library.FontTextWidth(f, reinterpret_cast<const HPDF_BYTE*>(text),
+                              static_cast<HPDF_UINT>(std::char_traits<char>::length(text)));
+    return width.width * size / 1000;
+  }
+
+  void Text(PdfFont font, double size, double x, double y, const char* text,
+            double rise) override {
+    PageText& t = *text_;
+    std::size_t length = std::char_traits<char>::length(text);
+    if (length == 0) return;
+    if (t.count == PageText::kMostItems || length > PageText::kMostText ||
+        length + 1 > PageText::kPoolSize - t.used) {
+      // More than any page holds: the file cannot be made.
+      document_->ok = false;
+      return;
+    }
+    std::memcpy(t.pool + t.used, text, length + 1);
+    t.items[t.count] = {font, size, x, y, rise, static_cast<std::uint32_t>(t.used), t.count};
+    ++t.count;
+    t.used += length + 1;
+  }
+
+  void Rule(double x0, double y0, double x1, double y1, double width, double gray) override {
+    if (!document_->ok) return;
+    Document& d = *document_;
+    d.Check(library.SetLineWidth(page_, Real(width * scale_)));
+    if (d.ok) d.Check(library.SetGrayStroke(page_, Real(gray)));
+    if (d.ok) d.Check(library.MoveTo(page_, X(x0), Y(y0)));
+    if (d.ok) d.Check(library.LineTo(page_, X(x1), Y(y1)));
+    if (d.ok) d.Check(library.Stroke(page_));
+  }
+
+ private:
+  static HPDF_REAL Real(double value) { return static_cast<HPDF_REAL>(value); }
+  HPDF_REAL X(double x) const { return Real(left_ + x * scale_); }
+  HPDF_REAL Y(double y) const { return Real(top_ - y * scale_); }
+
+  Document* document_;
+  HPDF_Font (&fonts_)[kPdfFonts];
+  PageText* text_;
+  HPDF_Page page_ = nullptr;
+  double scale_ = 1, frame_width_ = 0, frame_height_ = 0, left_ = 0, top_ = 0;
+};
+
 }  // namespace
 
 FailureCode MakePdf(const std::string& title, const std::string& producer,
                     std::vector<std::string>* pages, const PdfLayout& layout, PdfBytes* bytes) {
-  allocations = 0;
-  bool out_of_memory = false;
-  HPDF_STATUS error = HPDF_OK;
-  HPDF_Doc doc = library.NewEx(KeepError, Allocate, Release, kMemoryPoolBlock, &error);
-  bool ok = doc != nullptr;
-  auto check = [&ok](HPDF_STATUS status) { ok = ok && status == HPDF_OK; };
-  if (ok) check(library.SetInfoAttr(doc, HPDF_INFO_TITLE, title.c_str()));
-  if (ok) check(library.SetInfoAttr(doc, HPDF_INFO_PRODUCER, producer.c_str()));
+  Document document;
+  StartDocument(title, producer, &document);
+  HPDF_Doc doc = document.doc;
+  bool& ok = document.ok;
+  auto check = [&document](HPDF_STATUS status) { document.Check(status); };
   HPDF_Font font = ok ? library.GetFont(doc, kFontName, nullptr) : nullptr;
   ok = ok && font != nullptr;
   double size = layout.font_size;
@@ -162,27 +406,38 @@ FailureCode MakePdf(const std::string& title, const std::string& producer,
     });
     if (ok) check(library.EndText(page));
   }
-  if (ok) check(library.SaveToStream(doc));
-  if (ok) {
-    HPDF_UINT32 size_of_file = library.GetStreamSize(doc);
-    // The file's block is counted with libharu's allocations.
-    bytes->data.reset(static_cast<char*>(Allocate(size_of_file != 0 ? size_of_file : 1)));
-    out_of_memory = bytes->data == nullptr;
-    ok = !out_of_memory;
-    if (ok) {
-      bytes->size = size_of_file;
-      HPDF_UINT32 read = size_of_file;
-      HPDF_STATUS status =
-          library.ReadFromStream(doc, reinterpret_cast<HPDF_BYTE*>(bytes->data.get()), &read);
-      // Reading up to the end reports the end.
-      ok = (status == HPDF_OK || status == HPDF_STREAM_EOF) && read == size_of_file;
-    }
+  return FinishDocument(&document, bytes);
+}
+
+FailureCode MakeTypesetPdf(const std::string& title, const std::string& producer,
+                           const TypesetPages& pages, double width, double height,
+                           PdfBytes* bytes) {
+  Document document;
+  StartDocument(title, producer, &document);
+  HPDF_Font fonts[kPdfFonts] = {};
+  for (int f = 0; f < kPdfFonts && document.ok; ++f) {
+    fonts[f] = library.GetFont(document.doc, kTypesetFonts[f], nullptr);
+    document.ok = fonts[f] != nullptr;
   }
-  if (doc != nullptr) library.Free(doc);
-  if (ok) return 0;
-  *bytes = PdfBytes();
-  return (out_of_memory || doc == nullptr || error == HPDF_FAILD_TO_ALLOC_MEM) ? kNoRoomForText
-                                                                                 : kDeviceFailure;
+  PageText* text = nullptr;
+  if (document.ok) {
+    text = static_cast<PageText*>(Allocate(sizeof(PageText)));
+    document.ok = text != nullptr;
+    if (text == nullptr) document.error = HPDF_FAILD_TO_ALLOC_MEM;
+  }
+  HaruCanvas canvas(&document, fonts, text, width, height);
+  for (int n = 0; n < pages.PageCount() && document.ok; ++n) {
+    HPDF_Page page = library.AddPage(document.doc);
+    document.ok = page != nullptr;
+    if (document.ok) document.Check(library.SetWidth(page, static_cast<HPDF_REAL>(width)));
+    if (document.ok) document.Check(library.SetHeight(page, static_cast<HPDF_REAL>(height)));
+    if (!document.ok) break;
+    canvas.StartPage(page);
+    pages.DrawPage(n, canvas);
+    canvas.EndPage();
+  }
+  Release(text);
+  return FinishDocument(&document, bytes);
 }
 
 FailureCode PlacePdf(const std::string& name, const PdfBytes& bytes) {

@@ -1,9 +1,11 @@
-// Print-ready PDF files of text pages, made with libharu.
+// Print-ready PDF files made with libharu: facsimiles of text pages, and
+// typeset pages drawn through a PdfCanvas (pdf_canvas.h).
 //
-// Each page shows one text line by line and column by column in the PDF base
-// font Courier (never embedded), at one size for the whole file, with the
-// line spacing equal to the size and the block of text centred on the page.
-// The file's information holds a title and a producer and no date; libharu
+// A facsimile page shows one text line by line and column by column in the
+// PDF base font Courier (never embedded), at one size for the whole file,
+// with the line spacing equal to the size and the block of text centred on
+// the page. A typeset page uses base fonts alone too, none embedded. The
+// file's information holds a title and a producer and no date; libharu
 // writes no file identifier without encryption, which is never asked for,
 // and nothing is compressed, so the same pages give the same bytes on every
 // run and in every build.
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "services/host/failure.h"
+#include "services/pdf/pdf_canvas.h"
 
 namespace quadsheets {
 
@@ -73,6 +76,13 @@ std::string LoadPdfLibrary();
 // REQUIRES: LoadPdfLibrary() returned "", and every text fits `layout`.
 FailureCode MakePdf(const std::string& title, const std::string& producer,
                     std::vector<std::string>* pages, const PdfLayout& layout, PdfBytes* bytes);
+
+// Makes in `bytes` the PDF of `pages` drawn on pages of `width` by `height`
+// points (see pdf_canvas.h), in the same way and on the same terms as
+// MakePdf. REQUIRES: LoadPdfLibrary() returned "".
+FailureCode MakeTypesetPdf(const std::string& title, const std::string& producer,
+                           const TypesetPages& pages, double width, double height,
+                           PdfBytes* bytes);
 
 // Writes `bytes` to a temporary file beside `name` and renames it to `name`;
 // a host operation that fails is noted for the verbose report under `name`.

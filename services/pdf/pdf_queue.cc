@@ -6,23 +6,31 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "services/host/failure.h"
+#include "services/pdf/set_content.h"
+#include "services/pdf/typeset_pages.h"
 
 namespace quadsheets {
 
 namespace {
 
-// Making a set's PDF takes longer than the run takes to write the set's
-// files (some 0.45 ms against 0.36): one worker falls behind, two keep up.
-constexpr int kWorkers = 2;
+// Making a set's facsimile PDF takes longer than the run takes to write
+// the set's files (some 0.45 ms against 0.36): one worker falls behind,
+// two keep up. The typeset files take some 1 ms each, the worked solutions
+// 3 ms: six keep up with all three. The first typeset file queued starts
+// them all.
+constexpr int kTextWorkers = 2;
+constexpr int kWorkers = 6;
 
 struct Job {
   PdfRequest request;
   PdfBytes bytes;
   FailureCode code = 0;
   bool made = false;  // guarded by Queue::mutex
+  SetContent content;  // what a typeset file is made from
 };
 
 struct Queue {
@@ -34,7 +42,7 @@ struct Queue {
   std::vector<std::unique_ptr<Job>> jobs;
   std::size_t next_to_make = 0;  // the first job no worker has taken
   bool closed = false;           // no more jobs will come
-  bool workers_tried = false;    // since the last PlaceQueuedPdfs
+  bool cannot_start = false;     // a thread could not be started: no more are tried
   pthread_t workers[kWorkers];  // the placing thread's alone
   int workers_started = 0;
 };
@@ -47,9 +55,38 @@ Queue& TheQueue() {
   return *queue;
 }
 
+TypesetFile FileOf(PdfKind kind) {
+  switch (kind) {
+    case PdfKind::kTypesetKey:
+      return TypesetFile::kKey;
+    case PdfKind::kTypesetSolutions:
+      return TypesetFile::kSolutions;
+    default:
+      return TypesetFile::kSheets;
+  }
+}
+
 void Make(Job& job) {
-  job.code = MakePdf(job.request.title, job.request.producer, &job.request.pages,
-                     job.request.layout, &job.bytes);
+  PdfRequest& request = job.request;
+  if (request.kind == PdfKind::kTextPages) {
+    job.code = MakePdf(request.title, request.producer, &request.pages, request.layout, &job.bytes);
+    return;
+  }
+  std::string_view texts[kSetSheets + 1];
+  if (request.pages.size() != kSetSheets + 1) {
+    job.code = kDeviceFailure;
+    return;
+  }
+  for (int i = 0; i <= kSetSheets; ++i) texts[i] = request.pages[static_cast<std::size_t>(i)];
+  // Some 25 kB: on the heap of the job, not a worker's stack.
+  SetContent& content = job.content;
+  if (!ReadSetContent(texts, &content)) {
+    job.code = kDeviceFailure;
+    return;
+  }
+  SetPages pages(content, request.set, FileOf(request.kind));
+  job.code = MakeTypesetPdf(request.title, request.producer, pages, request.layout.width,
+                            request.layout.height, &job.bytes);
 }
 
 bool use_workers = true;
@@ -78,10 +115,13 @@ void* Work(void* /*unused*/) {
 }
 
 
-// Starts the workers, as many as the host has threads for.
-void StartWorkers(Queue& queue) {
-  while (use_workers && queue.workers_started < kWorkers &&
-         pthread_create(&queue.workers[queue.workers_started], nullptr, Work, nullptr) == 0) {
+// Starts workers until `wanted` run, as many as the host has threads for.
+void StartWorkers(Queue& queue, int wanted) {
+  while (use_workers && !queue.cannot_start && queue.workers_started < wanted) {
+    if (pthread_create(&queue.workers[queue.workers_started], nullptr, Work, nullptr) != 0) {
+      queue.cannot_start = true;
+      break;
+    }
     ++queue.workers_started;
   }
 }
@@ -91,13 +131,10 @@ void StartWorkers(Queue& queue) {
 void QueuePdf(PdfRequest request) {
   CountServiceCall();
   Queue& queue = TheQueue();
-  if (!queue.workers_tried) {
-    queue.workers_tried = true;
-    StartWorkers(queue);
-  }
   auto job = std::make_unique<Job>();
   job->request = std::move(request);
   Job& added = *job;
+  StartWorkers(queue, added.request.kind == PdfKind::kTextPages ? kTextWorkers : kWorkers);
   bool make_here;
   {
     std::lock_guard<std::mutex> lock(queue.mutex);
@@ -145,7 +182,7 @@ void PlaceQueuedPdfs() {
   queue.jobs.clear();
   queue.next_to_make = 0;
   queue.closed = false;
-  queue.workers_tried = false;
+  queue.cannot_start = false;
   queue.workers_started = 0;
 }
 

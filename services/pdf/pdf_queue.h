@@ -1,8 +1,8 @@
 // PDF files made in the background and placed in the order they were asked
 // for.
 //
-// QueuePdf hands a file's pages to one of two worker threads, which makes
-// the file in memory (MakePdf) while the caller goes on with its own work.
+// QueuePdf hands a file's pages to one of the worker threads, which makes
+// the file in memory (MakePdf, MakeTypesetPdf) while the caller goes on with its own work.
 // Later, PlaceQueuedPdfs places every queued file (PlacePdf) on the calling
 // thread, in the order queued, waiting for each one's making as needed. So
 // every host operation happens on the calling thread in a fixed order, and
@@ -28,18 +28,26 @@
 
 namespace quadsheets {
 
-// One file to make: its final name and what MakePdf makes it from.
+// What a file shows: its texts' pages as they are (MakePdf), or one of the
+// typeset files of a set made from its texts, the ten sheets and then the
+// key (typeset_pages.h).
+enum class PdfKind : unsigned char { kTextPages, kTypesetSheets, kTypesetKey, kTypesetSolutions };
+
+// One file to make: its final name and what it is made from.
 struct PdfRequest {
   std::string name;
   std::string title;
   std::string producer;
+  PdfKind kind = PdfKind::kTextPages;
+  int set = 0;  // for a typeset file: the set the texts are of
   std::vector<std::string> pages;
-  PdfLayout layout;
+  PdfLayout layout;  // for a typeset file, only the page's size counts
 };
 
 // Counts one service call and queues the file; returns without waiting for
 // it to be made. REQUIRES: LoadPdfLibrary() returned "", and `request`'s
-// texts fit its layout.
+// texts fit its layout (text pages) or are a set's ten sheets and key
+// (typeset). Texts that are not fail the file with code 57.
 void QueuePdf(PdfRequest request);
 
 // Places every file queued since the last call, each after counting one

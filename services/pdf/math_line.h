@@ -1,0 +1,78 @@
+// One line of typeset mathematics, built run by run and then measured and
+// drawn on a PdfCanvas: numbers upright in Times, the variable in italic,
+// exponents raised and smaller, the minus sign and the other operators from
+// the Symbol font, binary operators and relations spaced evenly on both
+// sides, a sign before a side's first term set close to it. Every run is
+// kept in a fixed array: building and drawing a line never allocates, and a
+// line of more than kMostRuns runs, or a run of more than kRunCapacity - 1
+// characters, ends the process (no line the pages make comes near either).
+
+#ifndef QUADSHEETS_SERVICES_PDF_MATH_LINE_H_
+#define QUADSHEETS_SERVICES_PDF_MATH_LINE_H_
+
+#include "services/pdf/pdf_canvas.h"
+#include "services/pdf/set_content.h"
+
+namespace quadsheets {
+
+class MathLine {
+ public:
+  static constexpr int kMostRuns = 48;
+  static constexpr int kRunCapacity = 64;
+
+  // A line set at `size` points.
+  explicit MathLine(double size) : size_(size) {}
+
+  // Plain text in `font`, after `space` ems.
+  void Words(PdfFont font, const char* text, double space = 0);
+  // Room of `ems` before the next run.
+  void Space(double ems) { pending_space_ += ems; }
+  // A whole number, a negative one with the minus sign before it.
+  void Number(long value);
+  // A negative number in parentheses, as a factor; others as Number.
+  void Factor(long value);
+  void Variable(char letter);
+  // The exponent 2 of what comes before.
+  void Squared();
+  // "+", "-" or "=" (spaced as a relation), or a Symbol code of
+  // pdf_canvas.h, between two terms.
+  void Binary(const char* op);
+  // A sign set close before its term: '+' or '-'.
+  void Sign(char sign);
+  // The root sign over `value`'s digits.
+  void Root(long value);
+
+  // An equation exactly as posed: its terms in order, each with its sign,
+  // the equals sign between its sides.
+  void Posed(const PosedEquation& eq);
+  // a x^2 + b x + c = 0 in `letter`, leaving out terms whose coefficient is
+  // 0 and writing no coefficient 1.
+  void Trinomial(long a, long b, long c, char letter);
+
+  double Width(PdfCanvas& canvas) const;
+  // Draws the line from (x, y), its baseline at y.
+  void Draw(PdfCanvas& canvas, double x, double y) const;
+
+ private:
+  struct Run {
+    PdfFont font;
+    bool superscript;
+    bool overline;
+    double space;  // before the run, in ems of the line's size
+    char text[kRunCapacity];
+  };
+
+  void Add(PdfFont font, const char* text, double space, bool superscript = false,
+           bool overline = false);
+  // A term's coefficient and variable after its sign.
+  void Term(bool written, long coefficient, int power, char letter);
+
+  Run runs_[kMostRuns];
+  int count_ = 0;
+  double size_;
+  double pending_space_ = 0;  // to go before the next run
+};
+
+}  // namespace quadsheets
+
+#endif  // QUADSHEETS_SERVICES_PDF_MATH_LINE_H_

@@ -1,0 +1,617 @@
+// The typeset PDFs of the real quadsheets executable, read back with
+// poppler's tools: every sheet page says what its text file says (the
+// heading's numbers and note, each problem's equation with the same terms,
+// signs and sides, its letter and answer line) with room to work under
+// every problem; the key page's cell of problem n and sheet s holds the
+// .KEY file's two fields for them; every worked solution's discriminant is
+// b^2 - 4ac of the equation read back from the sheet, and its roots are the
+// key's. Base fonts only, none embedded; the pages of the chosen paper;
+// every word inside half-inch margins on A4, Letter, A5 and legal, real
+// collections and a constructed worst case alike; the same bytes on every
+// run.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <numeric>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "services/pdf/pdf_pages.h"
+#include "services/pdf/set_content.h"
+#include "services/pdf/typeset_pages.h"
+#include "tests/poppler_output.h"
+#include "tests/support.h"
+
+namespace quadsheets_test {
+namespace {
+
+const char kExecutable[] = QUADSHEETS_EXECUTABLE;
+constexpr double kMargin = 36;
+constexpr double kLeastFreeHeight = 60;
+constexpr double kLeastEquationSize = 11;
+constexpr char kMinus[] = "\xe2\x88\x92";  // U+2212, as pdftotext writes it
+
+struct Word {
+  double x_min, y_min, x_max, y_max;
+  std::string text;
+  double CenterY() const { return (y_min + y_max) / 2; }
+  double Height() const { return y_max - y_min; }
+};
+
+struct Page {
+  double width = 0, height = 0;
+  std::vector<Word> words;
+};
+
+ProcessResult Tool(const std::vector<std::string>& args, const std::string& dir) {
+  return RunProgram("/usr/bin/env", args, dir);
+}
+
+// Every word of every page of `pdf`, where pdftotext -bbox places it.
+std::vector<Page> PagesOf(const std::string& pdf) {
+  ProcessResult boxes = Tool({"pdftotext", "-bbox", pdf, "-"}, ".");
+  EXPECT_EQ(boxes.exit_status, 0) << boxes.err;
+  std::vector<Page> pages;
+  std::regex element(
+      "<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+      "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+  for (auto it = std::sregex_iterator(boxes.out.begin(), boxes.out.end(), element);
+       it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    if (m[1].matched) {
+      pages.push_back({std::stod(m[1]), std::stod(m[2]), {}});
+    } else if (!pages.empty()) {
+      pages.back().words.push_back(
+          {std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), std::stod(m[6]), Unescape(m[7])});
+    }
+  }
+  return pages;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// An exponent's box ends well above its line's: its baseline is raised by
+// more than a third of the size, and it is smaller.
+constexpr double kExponentRaise = 3;
+
+// The words of a line joined without spaces, an exponent marked by "^",
+// the true minus as '-'.
+std::string Joined(std::vector<Word> line) {
+  std::sort(line.begin(), line.end(), [](const Word& x, const Word& y) { return x.x_min < y.x_min; });
+  double bottom = 0;
+  for (const Word& word : line) bottom = std::max(bottom, word.y_max);
+  std::string text;
+  for (const Word& word : line) {
+    if (word.y_max < bottom - kExponentRaise) text += "^";
+    text += word.text;
+  }
+  return Replaced(text, kMinus, "-");
+}
+
+// The lines of one column of a page's body (centred below `top`), top to
+// bottom: words whose boxes end within a few points of each other, which
+// takes in each exponent with the line it is raised from.
+std::vector<std::vector<Word>> ColumnLines(const Page& page, int column, double top) {
+  std::vector<Word> words;
+  for (const Word& word : page.words) {
+    bool right = (word.x_min + word.x_max) / 2 > page.width / 2;
+    if (word.CenterY() > top && right == (column == 1)) words.push_back(word);
+  }
+  std::sort(words.begin(), words.end(),
+            [](const Word& x, const Word& y) { return x.y_max < y.y_max; });
+  std::vector<std::vector<Word>> lines;
+  for (const Word& word : words) {
+    if (lines.empty() || word.y_max - lines.back().front().y_max > 2 * kExponentRaise) {
+      lines.emplace_back();
+    }
+    lines.back().push_back(word);
+  }
+  return lines;
+}
+
+// The heading: every word above the body, joined with spaces in reading
+// order.
+std::string HeadingText(const Page& page, double body_top) {
+  std::vector<Word> words;
+  for (const Word& word : page.words) {
+    if (word.y_max <= body_top) words.push_back(word);
+  }
+  std::sort(words.begin(), words.end(), [](const Word& x, const Word& y) {
+    if (std::fabs(x.y_max - y.y_max) > 3) return x.y_max < y.y_max;
+    return x.x_min < y.x_min;
+  });
+  std::string text;
+  for (const Word& word : words) text += (text.empty() ? "" : " ") + word.text;
+  return text;
+}
+
+// Where the heading ends: the first problem's number, "1.".
+double BodyTop(const Page& page) {
+  for (const Word& word : page.words) {
+    if (word.text == "1.") return word.y_min - 1;
+  }
+  ADD_FAILURE() << "no problem 1";
+  return 0;
+}
+
+std::vector<std::string> FileLines(const std::string& bytes) {
+  std::vector<std::string> lines = Lines(bytes);
+  return lines;
+}
+
+// Problem n's equation on a sheet text, without spaces, its squared term
+// marked "^2": "6A^2+3A=0".
+std::string TextEquation(const std::vector<std::string>& sheet, int n) {
+  const std::string& exponent = sheet[static_cast<std::size_t>(3 * n + 4)];
+  const std::string& line = sheet[static_cast<std::size_t>(3 * n + 5)];
+  std::size_t squared = exponent.find('2') - 1;
+  std::string text;
+  for (std::size_t i = 20; i < line.size(); ++i) {
+    if (line[i] != ' ') text += line[i];
+    if (i == squared) text += "^2";
+  }
+  return text;
+}
+
+char Letter(const std::vector<std::string>& sheet, int n) {
+  const std::string& line = sheet[static_cast<std::size_t>(3 * n + 5)];
+  return line[line.find('=') - 1];
+}
+
+// a x^2 + b x + c = 0 of a joined equation ("6A^2+3A=0"), all terms brought
+// to the left.
+struct Coefficients {
+  long a = 0, b = 0, c = 0;
+};
+Coefficients Solve(const std::string& equation, char letter) {
+  Coefficients k;
+  long* power[3] = {&k.c, &k.b, &k.a};
+  int side = 1;
+  for (std::size_t i = 0; i < equation.size();) {
+    if (equation[i] == '=') {
+      side = -1;
+      ++i;
+      continue;
+    }
+    long sign = 1;
+    if (equation[i] == '+' || equation[i] == '-') sign = equation[i++] == '-' ? -1 : 1;
+    long value = 0;
+    bool digits = false;
+    while (i < equation.size() && std::isdigit(static_cast<unsigned char>(equation[i]))) {
+      value = value * 10 + (equation[i++] - '0');
+      digits = true;
+    }
+    int p = 0;
+    if (i < equation.size() && equation[i] == letter) {
+      p = 1;
+      ++i;
+      if (equation.compare(i, 2, "^2") == 0) {
+        p = 2;
+        i += 2;
+      }
+    }
+    EXPECT_TRUE(digits || p > 0) << equation;
+    if (!digits && p == 0) return k;
+    *power[p] += side * sign * (digits ? value : 1);
+  }
+  long divisor = std::gcd(std::gcd(k.a, k.b), k.c);
+  if (k.a < 0) divisor = -divisor;
+  return {k.a / divisor, k.b / divisor, k.c / divisor};
+}
+
+struct Paper {
+  const char* name;
+  const char* pdfinfo_size;
+};
+const Paper kA4 = {"a4", "595.276 x 841.89 pts (A4)"};
+const Paper kLetter = {"letter", "612 x 792 pts (letter)"};
+
+// Every word of `pages` inside half-inch margins.
+void ExpectInsideMargins(const std::vector<Page>& pages, const std::string& what) {
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const Page& page = pages[p];
+    for (const Word& word : page.words) {
+      EXPECT_TRUE(word.x_min >= kMargin - 0.01 && word.x_max <= page.width - kMargin + 0.01 &&
+                  word.y_min >= kMargin - 0.01 && word.y_max <= page.height - kMargin + 0.01)
+          << what << " page " << p + 1 << ": '" << word.text << "' at " << word.x_min << ","
+          << word.y_min << " to " << word.x_max << "," << word.y_max;
+    }
+  }
+}
+
+// One run with --solutions for each paper, and one of seed 2027, shared by
+// the tests.
+class TypesetPdfTest : public SharedRunTest<TypesetPdfTest> {
+ public:
+  static void MakeSharedRun() {
+    const std::pair<std::string, std::vector<std::string>> kRuns[] = {
+        {"a4", {"--solutions", "--paper=a4"}},
+        {"letter", {"--solutions", "--paper=letter"}},
+        {"2027", {"--solutions", "--seed=2027", "--paper=letter"}},
+        {"0", {"--solutions", "--seed", "0", "--paper=a4"}},
+    };
+    for (const auto& [name, args] : kRuns) {
+      TempDir* dir = new TempDir;
+      ProcessResult result = RunProgram(kExecutable, args, dir->path());
+      ASSERT_EQ(result.exit_status, 0) << result.err;
+      ASSERT_EQ(result.out + result.err, "");
+      (*dirs_)[name] = dir;
+    }
+  }
+
+ protected:
+  static void TearDownTestSuite() {
+    for (auto& [name, dir] : *dirs_) delete dir;
+    dirs_->clear();
+  }
+  static const TempDir& Dir(const std::string& run) { return *dirs_->at(run); }
+  static std::map<std::string, TempDir*>* dirs_;
+};
+
+std::map<std::string, TempDir*>* TypesetPdfTest::dirs_ = new std::map<std::string, TempDir*>;
+
+TEST_F(TypesetPdfTest, ThreeFilesASetAndTheTextFilesUnchanged) {
+  std::map<std::string, std::string> files = ReadDirectory(Dir("a4").path());
+  EXPECT_EQ(files.size(), 140u);
+  for (int set = 0; set < 10; ++set) {
+    for (const char* ending : {".PDF", "X.PDF", "S.PDF"}) {
+      EXPECT_TRUE(files.count("ROOTWK" + std::to_string(set) + ending)) << set << ending;
+    }
+  }
+  ProcessResult check = Tool({"sha256sum", "--check", "--strict", "--quiet",
+                              std::string(QUADSHEETS_SOURCE_DIR) + "/tests/golden/ROOTWK.sha256"},
+                             Dir("a4").path());
+  EXPECT_EQ(check.exit_status, 0) << check.out << check.err;
+}
+
+TEST_F(TypesetPdfTest, PagesTitlesAndBaseFontsOnly) {
+  struct File {
+    const char* ending;
+    int pages;
+    const char* title;  // after "Math Quiz, "
+  };
+  const File kFiles[] = {{".PDF", 10, "sheets "},
+                         {"X.PDF", 1, "answer key of sheets "},
+                         {"S.PDF", 10, "worked solutions of sheets "}};
+  for (const Paper* paper : {&kA4, &kLetter}) {
+    for (int set : {0, 7}) {
+      for (const File& file : kFiles) {
+        std::string name = "ROOTWK" + std::to_string(set) + file.ending;
+        SCOPED_TRACE(std::string(paper->name) + " " + name);
+        ProcessResult info = Tool({"pdfinfo", "-l", "10", name}, Dir(paper->name).path());
+        ASSERT_EQ(info.exit_status, 0) << info.err;
+        EXPECT_EQ(Field(info.out, "Pages"), std::to_string(file.pages));
+        EXPECT_EQ(Field(info.out, "Title"), std::string("Math Quiz, ") + file.title +
+                                                std::to_string(10 * set) + " to " +
+                                                std::to_string(10 * set + 9));
+        EXPECT_EQ(Field(info.out, "Producer"), "quadsheets " QUADSHEETS_VERSION);
+        EXPECT_EQ(Field(info.out, "CreationDate"), "");
+        for (int page = 1; page <= file.pages; ++page) {
+          EXPECT_EQ(Field(info.out, "Page +" + std::to_string(page) + " size"),
+                    paper->pdfinfo_size);
+        }
+        ProcessResult fonts = Tool({"pdffonts", name}, Dir(paper->name).path());
+        ASSERT_EQ(fonts.exit_status, 0);
+        std::vector<std::string> names;
+        std::istringstream in(fonts.out);
+        std::string line;
+        std::getline(in, line);
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+          EXPECT_TRUE(std::regex_match(line, std::regex("[A-Za-z-]+ +Type 1 +[A-Za-z]+ +no +no +no .*")))
+              << line;
+          names.push_back(line.substr(0, line.find(' ')));
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Helvetica", "Helvetica-Bold", "Symbol",
+                                                   "Times-Italic"}));
+      }
+    }
+  }
+  ProcessResult info = Tool({"pdfinfo", "ROOTWK3X.PDF"}, Dir("2027").path());
+  EXPECT_EQ(Field(info.out, "Title"), "Math Quiz, answer key of sheets 30 to 39, Seed 2027");
+}
+
+// Each sheet page against its text file: heading, equations, answer lines,
+// the room under each problem.
+TEST_F(TypesetPdfTest, EverySheetSaysWhatItsTextFileSays) {
+  for (const char* run : {"a4", "letter", "2027"}) {
+    for (int set : {0, 4, 9}) {
+      std::string pdf = "ROOTWK" + std::to_string(set) + ".PDF";
+      SCOPED_TRACE(std::string(run) + " " + pdf);
+      std::vector<Page> pages = PagesOf(Dir(run) / pdf);
+      ASSERT_EQ(pages.size(), 10u);
+      for (int j = 0; j < 10; ++j) {
+        int number = 10 * set + j;
+        std::vector<std::string> sheet = FileLines(ReadFile(Dir(run) / SheetName(number)));
+        SCOPED_TRACE(SheetName(number));
+        const Page& page = pages[static_cast<std::size_t>(j)];
+        double top = BodyTop(page);
+        std::string heading = HeadingText(page, top);
+        std::string note = std::string(run) == "2027" ? ", Seed 2027" : "";
+        EXPECT_EQ(heading, "Math Quiz Quadratic Equations #" + std::to_string(number) + " Set " +
+                               std::to_string(set) + note + " Name " +
+                               "Find the root(s) of the following quadratic equations: Round "
+                               "answers to the nearest hundredth");
+        // The instructions: one space between words, two between the
+        // sentences.
+        double title_bottom = 0;
+        for (const Word& word : page.words) {
+          if (word.text == "Math") title_bottom = word.y_max;
+        }
+        std::vector<Word> instructions;
+        for (const Word& word : page.words) {
+          if (word.y_max < top && word.CenterY() > title_bottom) instructions.push_back(word);
+        }
+        std::sort(instructions.begin(), instructions.end(),
+                  [](const Word& x, const Word& y) { return x.x_min < y.x_min; });
+        int wide_gaps = 0;
+        for (std::size_t i = 1; i < instructions.size(); ++i) {
+          wide_gaps += instructions[i].x_min - instructions[i - 1].x_max > 4;
+        }
+        EXPECT_EQ(wide_gaps, 1);
+        for (int column = 0; column < 2; ++column) {
+          std::vector<std::vector<Word>> rows = ColumnLines(page, column, top);
+          ASSERT_EQ(rows.size(), 9u) << "column " << column;
+          for (int r = 0; r < 9; ++r) {
+            int n = 9 * column + r + 1;
+            const std::vector<Word>& row = rows[static_cast<std::size_t>(r)];
+            char letter = Letter(sheet, n);
+            EXPECT_EQ(Joined(row), std::to_string(n) + "." + TextEquation(sheet, n) + letter +
+                                       "=______or______");
+            // The equation's words are large enough to read.
+            for (const Word& word : row) {
+              if (word.text.find(letter) != std::string::npos) {
+                EXPECT_GE(word.Height(), kLeastEquationSize * 0.9) << word.text;
+              }
+            }
+            double bottom = 0;
+            for (const Word& word : row) bottom = std::max(bottom, word.y_max);
+            double next = page.height - kMargin;
+            if (r < 8) {
+              next = page.height;
+              for (const Word& word : rows[static_cast<std::size_t>(r + 1)]) {
+                next = std::min(next, word.y_min);
+              }
+            }
+            EXPECT_GE(next - bottom, kLeastFreeHeight) << "under problem " << n;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The key's cell of problem n and sheet s holds the .KEY file's two fields.
+TEST_F(TypesetPdfTest, EveryKeyCellIsTheKeyFilesTwoFields) {
+  for (const char* run : {"a4", "letter", "2027"}) {
+    for (int set : {0, 5, 9}) {
+      std::string pdf = "ROOTWK" + std::to_string(set) + "X.PDF";
+      SCOPED_TRACE(std::string(run) + " " + pdf);
+      std::vector<std::string> key = FileLines(ReadFile(Dir(run) / KeyName(set)));
+      std::vector<Page> pages = PagesOf(Dir(run) / pdf);
+      ASSERT_EQ(pages.size(), 1u);
+      const Page& page = pages[0];
+      std::string note = std::string(run) == "2027" ? ", Seed 2027" : "";
+      EXPECT_TRUE(HeadingText(page, BodyTop(page))
+                      .starts_with("Math Quiz Answer Key, sheets " + std::to_string(10 * set) +
+                                   " to " + std::to_string(10 * set + 9) + " Set " +
+                                   std::to_string(set) + note + " "));
+      // The columns: the centre of each "Sheet N" heading.
+      std::vector<double> columns;
+      double header_y = 0;
+      for (std::size_t i = 0; i + 1 < page.words.size(); ++i) {
+        if (page.words[i].text != "Sheet") continue;
+        const Word& number = page.words[i + 1];
+        EXPECT_EQ(number.text, std::to_string(10 * set + static_cast<int>(columns.size())));
+        columns.push_back((page.words[i].x_min + number.x_max) / 2);
+        header_y = number.y_max;
+      }
+      ASSERT_EQ(columns.size(), 10u);
+      double column_width = columns[1] - columns[0];
+      // The rows: each problem's label, its number and letter.
+      std::vector<std::string> sheet = FileLines(ReadFile(Dir(run) / SheetName(10 * set)));
+      for (int n = 1; n <= 18; ++n) {
+        const Word* label = nullptr;
+        for (const Word& word : page.words) {
+          if (word.text == std::to_string(n) + "." && word.x_max < columns[0] - column_width / 2) {
+            label = &word;
+          }
+        }
+        ASSERT_NE(label, nullptr) << "problem " << n;
+        ASSERT_GT(label->y_min, header_y);
+        const Word* letter = nullptr;
+        for (const Word& word : page.words) {
+          if (std::fabs(word.CenterY() - label->CenterY()) < 4 && word.x_min > label->x_max &&
+              word.x_max < columns[0] - column_width / 2) {
+            letter = &word;
+          }
+        }
+        ASSERT_NE(letter, nullptr);
+        EXPECT_EQ(letter->text, std::string(1, Letter(sheet, n)));
+        for (int j = 0; j < 10; ++j) {
+          std::vector<Word> cell;
+          for (const Word& word : page.words) {
+            double x = (word.x_min + word.x_max) / 2;
+            if (std::fabs(x - columns[static_cast<std::size_t>(j)]) < column_width / 2 &&
+                std::fabs(word.CenterY() - label->CenterY()) < 14 && word.y_min > header_y) {
+              cell.push_back(word);
+            }
+          }
+          ASSERT_EQ(cell.size(), 2u) << "problem " << n << " sheet " << j;
+          if (cell[0].CenterY() > cell[1].CenterY()) std::swap(cell[0], cell[1]);
+          for (int row = 0; row < 2; ++row) {
+            std::string field = key[static_cast<std::size_t>(3 * n + 5 + row)].substr(
+                static_cast<std::size_t>(8 * j), 8);
+            field.erase(0, field.find_first_not_of(' '));
+            field.erase(field.find_last_not_of(' ') + 1);
+            EXPECT_EQ(Replaced(cell[static_cast<std::size_t>(row)].text, kMinus, "-"), field)
+                << "problem " << n << " sheet " << j << " row " << row;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Every worked solution, read back: its equation is the sheet's, its
+// discriminant b^2 - 4ac of the sheet's equation in lowest terms, its roots
+// the key's.
+TEST_F(TypesetPdfTest, EveryWorkedSolutionMatchesItsSheetAndKey) {
+  for (const char* run : {"a4", "2027", "0"}) {
+    for (int set = 0; set < 10; ++set) {
+      std::string pdf = "ROOTWK" + std::to_string(set) + "S.PDF";
+      SCOPED_TRACE(std::string(run) + " " + pdf);
+      std::vector<std::string> key = FileLines(ReadFile(Dir(run) / KeyName(set)));
+      std::vector<Page> pages = PagesOf(Dir(run) / pdf);
+      ASSERT_EQ(pages.size(), 10u);
+      for (int j = 0; j < 10; ++j) {
+        int number = 10 * set + j;
+        std::vector<std::string> sheet = FileLines(ReadFile(Dir(run) / SheetName(number)));
+        const Page& page = pages[static_cast<std::size_t>(j)];
+        double top = BodyTop(page);
+        EXPECT_TRUE(HeadingText(page, top).starts_with("Math Quiz Worked Solutions, sheet " +
+                                                       std::to_string(number) + " Set "));
+        for (int column = 0; column < 2; ++column) {
+          std::vector<std::vector<Word>> lines = ColumnLines(page, column, top);
+          ASSERT_EQ(lines.size(), 45u) << "sheet " << number << " column " << column;
+          for (int r = 0; r < 9; ++r) {
+            int n = 9 * column + r + 1;
+            SCOPED_TRACE("sheet " + std::to_string(number) + " problem " + std::to_string(n));
+            auto line = [&](int k) { return Joined(lines[static_cast<std::size_t>(5 * r + k)]); };
+            std::string equation = TextEquation(sheet, n);
+            char letter = Letter(sheet, n);
+            EXPECT_EQ(line(0), std::to_string(n) + "." + equation);
+            Coefficients k = Solve(equation, letter);
+            long d = k.b * k.b - 4 * k.a * k.c;
+            std::string discriminant = line(2);
+            EXPECT_TRUE(discriminant.starts_with("D=")) << discriminant;
+            EXPECT_EQ(discriminant.substr(discriminant.rfind('=') + 1), std::to_string(d));
+            std::string roots = line(4);
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(
+                roots, m, std::regex(std::string(1, letter) + "(=|≈)(-?[0-9]+\\.[0-9][0-9])or" +
+                                         letter + "(=|≈)(-?[0-9]+\\.[0-9][0-9])")))
+                << roots;
+            for (int row = 0; row < 2; ++row) {
+              std::string field = key[static_cast<std::size_t>(3 * n + 5 + row)].substr(
+                  static_cast<std::size_t>(8 * j), 8);
+              field.erase(0, field.find_first_not_of(' '));
+              field.erase(field.find_last_not_of(' ') + 1);
+              EXPECT_EQ(m[2 + 2 * row].str(), field) << roots;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(TypesetPdfTest, TwoRunsWriteTheSameBytes) {
+  TempDir again;
+  ProcessResult result = RunProgram(kExecutable, {"--paper", "A4", "--solutions"}, again.path());
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(ReadDirectory(again.path()), ReadDirectory(Dir("a4").path()));
+}
+
+// Every word of every typeset page inside half-inch margins, on four papers.
+TEST(TypesetBoundsTest, RealCollectionsKeepInsideTheMargins) {
+  for (const char* paper : {"a4", "letter", "a5", "legal"}) {
+    TempDir dir;
+    ProcessResult result =
+        RunProgram(kExecutable, {"--solutions", "--seed=4294967294", std::string("--paper=") + paper},
+                   dir.path());
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    for (const char* name : {"ROOTWK9.PDF", "ROOTWK9X.PDF", "ROOTWK9S.PDF"}) {
+      ExpectInsideMargins(PagesOf(dir / name), std::string(paper) + " " + name);
+    }
+  }
+}
+
+// The widest a set can be: the longest note, two-digit sheet numbers, every
+// digit of every equation a 9 (problem 3's constant two of them, past the
+// largest it can be) and every key field -99.99, drawn in this process.
+TEST(TypesetBoundsTest, TheWidestSetKeepsInsideTheMargins) {
+  ASSERT_EQ(quadsheets::LoadPdfLibrary(), "");
+  TempDir dir;
+  ProcessResult result = RunProgram(kExecutable, {"--seed=4294967294"}, dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  std::vector<std::string> texts;
+  for (int j = 0; j < 10; ++j) {
+    std::vector<std::string> lines = Lines(ReadFile(dir / SheetName(90 + j)));
+    lines[1].replace(0, 15, "Seed 9999999999");
+    for (int n = 1; n <= 18; ++n) {
+      std::string& line = lines[static_cast<std::size_t>(3 * n + 5)];
+      for (std::size_t i = 20; i < line.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(line[i]))) line[i] = '9';
+      }
+    }
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    texts.push_back(text + "\f");
+  }
+  std::vector<std::string> key = Lines(ReadFile(dir / KeyName(9)));
+  key[4] = "Seed 9999999999";
+  for (int n = 1; n <= 18; ++n) {
+    for (int row = 0; row < 2; ++row) {
+      std::string fields;
+      for (int j = 0; j < 10; ++j) fields += "-99.99  ";
+      key[static_cast<std::size_t>(3 * n + 5 + row)] = fields;
+    }
+  }
+  std::string key_text;
+  for (const std::string& line : key) key_text += line + "\r\n";
+  texts.push_back(key_text + "\f");
+  std::string_view views[11];
+  for (int i = 0; i < 11; ++i) views[i] = texts[static_cast<std::size_t>(i)];
+  quadsheets::SetContent content;
+  ASSERT_TRUE(quadsheets::ReadSetContent(views, &content));
+  struct Size {
+    const char* name;
+    double width, height;
+  };
+  const Size kPapers[] = {
+      {"a4", 595.276, 841.89}, {"letter", 612, 792}, {"a5", 419.528, 595.276}, {"legal", 612, 1008}};
+  for (const Size& paper : kPapers) {
+    for (auto file : {quadsheets::TypesetFile::kSheets, quadsheets::TypesetFile::kKey,
+                      quadsheets::TypesetFile::kSolutions}) {
+      quadsheets::SetPages pages(content, 9, file);
+      quadsheets::PdfBytes bytes;
+      ASSERT_EQ(quadsheets::MakeTypesetPdf("worst", "test", pages, paper.width, paper.height, &bytes),
+                0);
+      std::string path = dir / "WORST.PDF";
+      WriteFile(path, std::string(bytes.data.get(), bytes.size));
+      ExpectInsideMargins(PagesOf(path),
+                          std::string(paper.name) + " file " + std::to_string(static_cast<int>(file)));
+    }
+  }
+}
+
+TEST(TypesetStyleTest, AnUnknownStyleTouchesNoFile) {
+  for (const char* style : {"--pdf=", "--pdf=fancy", "--pdf=TEXT"}) {
+    SCOPED_TRACE(style);
+    TempDir dir;
+    WriteFile(dir / "ROOTWK00.QIZ", "an old sheet\r\n");
+    ProcessResult result = RunProgram(kExecutable, {style, "--paper=a4"}, dir.path());
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.out, "");
+    std::string value = std::string(style).substr(6);
+    EXPECT_EQ(result.err, "quadsheets: unknown PDF style '" + value +
+                              "'; the styles are 'typeset' and 'text'; try 'quadsheets --help'\n");
+    EXPECT_EQ(ReadDirectory(dir.path()),
+              (std::map<std::string, std::string>{{"ROOTWK00.QIZ", "an old sheet\r\n"}}));
+  }
+}
+
+}  // namespace
+}  // namespace quadsheets_test
