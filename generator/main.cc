@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "generator/command_line.h"
 #include "generator/driver.h"
@@ -16,6 +18,17 @@
 #include "services/host/quoting.h"
 
 namespace {
+
+// The directory that the -C options in turn lead to, as messages name it.
+std::string ShownDirectory(const std::vector<std::string>& directories) {
+  std::string shown = ".";
+  for (const std::string& directory : directories) {
+    bool absolute = directory.starts_with('/') || directory.starts_with('\\') ||
+                    (directory.size() > 1 && directory[1] == ':');
+    shown = absolute || shown == "." ? directory : shown + "/" + directory;
+  }
+  return shown;
+}
 
 // Writes `text` to standard output; a text that cannot be written all is a
 // failure of the program (status 1), with the host's reason.
@@ -66,6 +79,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  line.options.directory = ShownDirectory(line.directories);
   quadsheets::SetVerboseReport(line.options.verbose);
   quadsheets::RunWorksheets(line.options);
 }

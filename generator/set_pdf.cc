@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "generator/collection.h"
 #include "generator/layout.h"
 #include "generator/state.h"
 #include "services/channels/channels.h"
@@ -40,7 +41,7 @@ std::string ResolvePdfPaper(RunOptions* options) {
 
 void QueueSetPdf(int q, const RunOptions& options) {
   PdfRequest request;
-  request.name = "ROOTWK" + std::to_string(q) + ".PDF";
+  request.name = PdfName(q, kPdfKinds[0]);
   std::string first = std::to_string(q * kSheetsPerSet);
   std::string last = std::to_string(q * kSheetsPerSet + kSheetsPerSet - 1);
   request.title = "Math Quiz, sheets " + first + " to " + last + " and their key";

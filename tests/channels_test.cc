@@ -47,6 +47,10 @@ class PassThroughHost : public HostFiles {
   }
   int Rename(const char* from, const char* to) override { return real_.Rename(from, to); }
   int Remove(const char* name) override { return real_.Remove(name); }
+  int LockDirectory() override { return real_.LockDirectory(); }
+  int ListDirectory(std::vector<std::string>* names) override {
+    return real_.ListDirectory(names);
+  }
 
  protected:
   HostFiles& real_ = CurrentHostFiles();

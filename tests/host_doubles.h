@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "generator/run_options.h"
@@ -18,8 +19,12 @@
 namespace quadsheets_test {
 
 struct Operation {
-  std::string kind;  // "open", "write", "close", "temporary", "rename" or "remove"
-  std::string name;  // the file's name (a temporary file's prefix when created)
+  // "open", "write", "close", "temporary", "rename", "remove", "lock" or
+  // "list"
+  std::string kind;
+  // the file's name (a temporary file's prefix when created; "." for the
+  // directory)
+  std::string name;
   std::uint32_t random_state;
 };
 
@@ -34,6 +39,8 @@ class RecordingHost : public quadsheets::HostFiles {
   int CreateTemporary(const char* prefix, int* handle, std::string* name) override;
   int Rename(const char* from, const char* to) override;
   int Remove(const char* name) override;
+  int LockDirectory() override;
+  int ListDirectory(std::vector<std::string>* names) override;
 
  private:
   void Log(const char* kind, const std::string& name);
@@ -56,9 +63,8 @@ struct RecordedRun {
 // RecordingHost and records it in `run`. Returns the exit status.
 int RecordRun(const quadsheets::RunOptions& options, RecordedRun* run);
 
-// Fails operation number `fail_at` (counted from 1; removals are not
-// counted) with `host_error`, or, for a write with `short_write`, by
-// accepting only half the bytes.
+// Fails operation number `fail_at` (counted from 1) with `host_error`, or,
+// for a write with `short_write`, by accepting only half the bytes.
 class FaultyHost : public quadsheets::HostFiles {
  public:
   FaultyHost(HostFiles& real, int fail_at, int host_error, bool short_write)
@@ -68,7 +74,9 @@ class FaultyHost : public quadsheets::HostFiles {
   int Close(int handle) override;
   int CreateTemporary(const char* prefix, int* handle, std::string* name) override;
   int Rename(const char* from, const char* to) override;
-  int Remove(const char* name) override { return real_.Remove(name); }
+  int Remove(const char* name) override;
+  int LockDirectory() override;
+  int ListDirectory(std::vector<std::string>* names) override;
 
  private:
   bool FailsNow() { return ++count_ == fail_at_; }
@@ -78,12 +86,75 @@ class FaultyHost : public quadsheets::HostFiles {
   bool short_write_;
 };
 
+// Passes every operation to the real host, but opens `device` (such as
+// /dev/full, a device that is always full) in place of the file `name`.
+class DeviceHost : public quadsheets::HostFiles {
+ public:
+  DeviceHost(HostFiles& real, std::string name, std::string device)
+      : real_(real), name_(std::move(name)), device_(std::move(device)) {}
+  int Open(const char* name, int* handle) override {
+    return real_.Open(name == name_ ? device_.c_str() : name, handle);
+  }
+  int Write(int handle, const char* data, std::size_t size, std::size_t* written) override {
+    return real_.Write(handle, data, size, written);
+  }
+  int Close(int handle) override { return real_.Close(handle); }
+  int CreateTemporary(const char* prefix, int* handle, std::string* name) override {
+    return real_.CreateTemporary(prefix, handle, name);
+  }
+  int Rename(const char* from, const char* to) override { return real_.Rename(from, to); }
+  int Remove(const char* name) override { return real_.Remove(name); }
+  int LockDirectory() override { return real_.LockDirectory(); }
+  int ListDirectory(std::vector<std::string>* names) override {
+    return real_.ListDirectory(names);
+  }
+
+ private:
+  HostFiles& real_;
+  std::string name_, device_;
+};
+
+// Passes every operation to the real host, and once operation number
+// `signal_at` (counted from 1) is done, raises `signal` in the process.
+class InterruptingHost : public quadsheets::HostFiles {
+ public:
+  InterruptingHost(HostFiles& real, int signal_at, int signal)
+      : real_(real), signal_at_(signal_at), signal_(signal) {}
+  int Open(const char* name, int* handle) override;
+  int Write(int handle, const char* data, std::size_t size, std::size_t* written) override;
+  int Close(int handle) override;
+  int CreateTemporary(const char* prefix, int* handle, std::string* name) override;
+  int Rename(const char* from, const char* to) override;
+  int Remove(const char* name) override;
+  int LockDirectory() override;
+  int ListDirectory(std::vector<std::string>* names) override;
+
+ private:
+  int Done(int error);
+  HostFiles& real_;
+  int count_ = 0;
+  int signal_at_, signal_;
+};
+
 // Runs the whole generator with `options` in a child process in `dir`, on
 // `host`, with standard output and error sent to files. Returns the exit
-// status; a child still running after two minutes is ended by SIGALRM.
+// status, -1 when the child ended by a signal; a child still running after
+// two minutes is ended by SIGALRM.
 int RunInChild(const std::string& dir, quadsheets::HostFiles* host,
                const quadsheets::RunOptions& options, const std::string& out,
                const std::string& err);
+
+// RunInChild's child as waitpid gives it (the status or the signal).
+int RunInChildWaitStatus(const std::string& dir, quadsheets::HostFiles* host,
+                         const quadsheets::RunOptions& options, const std::string& out,
+                         const std::string& err);
+
+// A signal after every operation of the good run `run` of `options` in
+// turn, SIGINT, SIGTERM and SIGHUP by turns: each run must end by its
+// signal, after one line that names the file the run was about to write,
+// with the files a failure there leaves (every text file and the PDFs
+// before it, when that file is a PDF), and no temporary file.
+void ExpectEveryInterruption(const RecordedRun& run, const quadsheets::RunOptions& options);
 
 }  // namespace quadsheets_test
 

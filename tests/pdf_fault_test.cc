@@ -63,16 +63,22 @@ class PdfFaultTest : public quadsheets_test::SharedRunTest<PdfFaultTest> {
 RunOptions* PdfFaultTest::options_ = nullptr;
 RecordedRun* PdfFaultTest::run_ = nullptr;
 
+// The directory's lock and listing come first, then the text files; a run
+// that writes every PDF removes none.
+constexpr std::size_t kFirstTextOperation = 2;
+constexpr std::size_t kFirstPdfOperation = kFirstTextOperation + 330;
+
 TEST_F(PdfFaultTest, ThePdfsArePlacedInSetOrderAfterTheLastTextFile) {
-  ASSERT_EQ(run_->operations.size(), 370u);
+  ASSERT_EQ(run_->operations.size(), kFirstPdfOperation + 40);
   EXPECT_EQ(run_->good.size(), 120u);
   const std::vector<Operation>& ops = run_->operations;
-  for (std::size_t i = 0; i < 330; ++i) {
+  for (std::size_t i = 0; i < kFirstPdfOperation; ++i) {
     EXPECT_EQ(ops[i].name.find(".PDF"), std::string::npos) << i << " " << ops[i].name;
   }
-  EXPECT_EQ(ops[329].kind + " " + ops[329].name, "close ROOTWK9X.KEY");
+  EXPECT_EQ(ops[kFirstPdfOperation - 1].kind + " " + ops[kFirstPdfOperation - 1].name,
+            "close ROOTWK9X.KEY");
   for (int set = 0; set < 10; ++set) {
-    const Operation* pdf = &ops[330 + static_cast<std::size_t>(set) * 4];
+    const Operation* pdf = &ops[kFirstPdfOperation + static_cast<std::size_t>(set) * 4];
     std::string name = "ROOTWK" + std::to_string(set) + ".PDF";
     EXPECT_EQ(pdf[0].kind + " " + pdf[0].name, "temporary " + name);
     EXPECT_EQ(pdf[1].kind, "write");
@@ -123,12 +129,13 @@ TEST_F(PdfFaultTest, APdfFailureIsReportedAtItsOwnPlacingCall) {
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
     return std::stoll(digits);
   };
-  long long last_text = location(329);  // close ROOTWK9X.KEY
-  long long first_pdf = location(330);  // the temporary file of ROOTWK0.PDF
+  long long last_text = location(kFirstPdfOperation - 1);  // close ROOTWK9X.KEY
+  long long first_pdf = location(kFirstPdfOperation);     // the temporary file of ROOTWK0.PDF
   ASSERT_GT(last_text, 0);
   EXPECT_GT(first_pdf, last_text);
   for (int set = 0; set < 10; ++set) {
-    EXPECT_EQ(location(330 + static_cast<std::size_t>(set) * 4), first_pdf + set) << set;
+    EXPECT_EQ(location(kFirstPdfOperation + static_cast<std::size_t>(set) * 4), first_pdf + set)
+        << set;
   }
 }
 
@@ -143,7 +150,7 @@ TEST_F(PdfFaultTest, ATextFileFailingWhilePdfsAreMadeLeavesNoPdf) {
     if (!name.ends_with(".PDF")) good_texts[name] = bytes;
   }
   int failed = 0;
-  for (std::size_t i = 0; i < 330; ++i) {
+  for (std::size_t i = kFirstTextOperation; i < kFirstPdfOperation; ++i) {
     const Operation& op = run_->operations[i];
     if (!op.name.ends_with("X.KEY") || op.kind == "write") continue;
     ++failed;
@@ -175,6 +182,12 @@ TEST_F(PdfFaultTest, WithoutWorkersTheSameFilesAndFailures) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadDirectory(dir.path()), run_->good);
   ExpectFailedInPdf(failed_dir, failed_status, 14, 0);
+}
+
+// A signal after any operation, in the text files or the PDFs: the PDF
+// being placed leaves no temporary file, and none is placed after it.
+TEST_F(PdfFaultTest, EveryOperationInterrupted) {
+  quadsheets_test::ExpectEveryInterruption(*run_, *options_);
 }
 
 TEST_F(PdfFaultTest, LibharuWithoutMemory) {

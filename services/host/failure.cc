@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "services/host/interruption.h"
 #include "services/host/quoting.h"
 
 namespace quadsheets {
@@ -86,6 +87,34 @@ char* AppendVerboseLine(char* out, FailureCode code) {
   return out;
 }
 
+// Writes `text` to `end` on standard error, as much as it takes.
+void WriteToStandardError(const char* text, const char* end) {
+  // (The start of the services ignores SIGPIPE: a standard error whose
+  // reader has gone fails this write, it does not end the process.)
+  for (const char* from = text; from < end;) {
+    ssize_t written = ::write(STDERR_FILENO, from, static_cast<size_t>(end - from));
+    if (written <= 0) break;
+    from += written;
+  }
+}
+
+// The end of an interrupted run: `file` as CheckInterruption takes it.
+[[noreturn]] void ReportInterruption(int signal, std::string_view file) {
+  reporting = true;
+  if (closing_step != nullptr) closing_step();
+  char text[128 + QuotedSizeLimit(sizeof host_failure.file)];
+  char* end = Append(text, "quadsheets: interrupted ");
+  if (file.empty()) {
+    end = Append(end, "after the last file: the collection in this directory is whole\n");
+  } else {
+    end = Append(end, "while writing ");
+    end = QuoteInto(file.substr(0, sizeof host_failure.file), end);
+    end = Append(end, ": the collection in this directory is incomplete\n");
+  }
+  WriteToStandardError(text, end);
+  EndBySignal(signal);
+}
+
 }  // namespace
 
 const char* FailureCause(FailureCode code) {
@@ -111,9 +140,19 @@ std::uint64_t ServiceCallCount() { return service_calls; }
 
 void SetClosingStep(void (*close_outputs)()) { closing_step = close_outputs; }
 
+void CheckInterruption(std::string_view file) {
+  int signal = PendingInterruption();
+  if (signal != 0 && !reporting) ReportInterruption(signal, file);
+}
+
 void ReportFailure(FailureCode code) {
   // A failure while the report itself runs must not report twice.
   if (reporting) std::_Exit(1);
+  // A host operation that failed after a signal: cut short by it.
+  int signal = PendingInterruption();
+  if (signal != 0 && host_failure.action != nullptr) {
+    ReportInterruption(signal, std::string_view(host_failure.file, host_failure.file_size));
+  }
   reporting = true;
 
   // The files come first: whatever happens to the report, nothing written
@@ -126,13 +165,7 @@ void ReportFailure(FailureCode code) {
   if (service_calls != 0) end = AppendDecimal(Append(end, " at pgm-ctr: "), service_calls);
   *end++ = '\n';
   if (verbose_report) end = AppendVerboseLine(end, code);
-  // (The start of the services ignores SIGPIPE: a standard error whose
-  // reader has gone fails this write, it does not end the process.)
-  for (const char* from = text; from < end;) {
-    ssize_t written = ::write(STDERR_FILENO, from, static_cast<size_t>(end - from));
-    if (written <= 0) break;
-    from += written;
-  }
+  WriteToStandardError(text, end);
   std::exit(1);
 }
 

@@ -73,7 +73,19 @@ std::uint64_t ServiceCallCount();
 void SetClosingStep(void (*close_outputs)());
 
 // Writes the report, closes every channel and ends the process with status 1.
+// In a run that a signal has interrupted (services/host/interruption.h), a
+// failure (a write the signal cut short) ends the run as an interruption
+// instead.
 [[noreturn]] void ReportFailure(FailureCode code);
+
+// Ends the run if a signal has interrupted it, as a failure does: every
+// channel keeps what was written to it and is closed, then one line on
+// standard error,
+//   quadsheets: interrupted while writing 'ROOTWK35.QIZ': the collection in this directory is incomplete
+// names `file`, the one the run is about to write; an empty `file` is the
+// run's end, after the last file, and the line says so. The process then
+// ends by the signal. Does nothing once a report has begun.
+void CheckInterruption(std::string_view file);
 
 }  // namespace quadsheets
 

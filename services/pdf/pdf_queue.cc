@@ -1,6 +1,7 @@
 #include "services/pdf/pdf_queue.h"
 
 #include <pthread.h>
+#include <signal.h>
 
 #include <condition_variable>
 #include <cstddef>
@@ -74,12 +75,18 @@ void* Work(void* /*unused*/) {
 
 bool use_workers = true;
 
-// Starts the workers, as many as the host has threads for.
+// Starts the workers, as many as the host has threads for. They block
+// every signal, so that a signal that ends the run reaches the placing
+// thread and cuts short a write it waits in.
 void StartWorkers(Queue& queue) {
+  sigset_t all, own;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &own);
   while (use_workers && queue.workers_started < kWorkers &&
          pthread_create(&queue.workers[queue.workers_started], nullptr, Work, nullptr) == 0) {
     ++queue.workers_started;
   }
+  pthread_sigmask(SIG_SETMASK, &own, nullptr);
 }
 
 }  // namespace

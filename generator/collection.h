@@ -1,0 +1,51 @@
+// The collection in the run's directory: the run owns the directory while it
+// writes, and leaves in it one collection, never files of two.
+//
+// Before the run touches any file, ClaimDirectory takes the directory's
+// lock, so two runs never write into one directory at once: a run that finds
+// the lock taken says so in one line on standard error and exits with
+// status 2, having touched nothing. The lock lasts until the process ends,
+// however it ends. Where the file system offers no lock, the run goes on
+// unlocked. Holding the lock, the run removes the temporary files that a run
+// killed while it placed a PDF left behind (exactly the names the PDFs'
+// temporary files take), and nothing else.
+//
+// Once the run's texts stand, RemoveStalePdfs removes each PDF a run may
+// write (kPdfKinds, under the exact names) that this run does not, so that
+// no PDF of an older collection stays beside the new texts.
+
+#ifndef QUADSHEETS_GENERATOR_COLLECTION_H_
+#define QUADSHEETS_GENERATOR_COLLECTION_H_
+
+#include <string>
+
+#include "generator/run_options.h"
+
+namespace quadsheets {
+
+// One kind of PDF a run may write, one file a set.
+struct PdfKind {
+  const char* ending;  // the name is "ROOTWK", the set's digit, then this
+  bool (*written_by)(const RunOptions& options);
+};
+
+// Every PDF a run may write: a new kind is one more row.
+inline constexpr PdfKind kPdfKinds[] = {
+    {".PDF", [](const RunOptions& options) { return options.pdf; }},  // the set's pages
+};
+
+// The name of set `q`'s PDF of `kind`, such as ROOTWK3.PDF.
+std::string PdfName(int q, const PdfKind& kind);
+
+// Takes the directory's lock (or ends the process with status 2) and
+// removes the leftovers of killed runs. REQUIRES: the services have started
+// and no file has been touched.
+void ClaimDirectory(const RunOptions& options);
+
+// Removes the PDFs that this run does not write; one service call. A PDF
+// that exists and cannot be removed ends the run through ReportFailure.
+void RemoveStalePdfs(const RunOptions& options);
+
+}  // namespace quadsheets
+
+#endif  // QUADSHEETS_GENERATOR_COLLECTION_H_
