@@ -165,5 +165,30 @@ TEST_F(RunTest, ASheetThatCannotBeCreated) {
   EXPECT_FALSE(written.count("ROOTWK36.QIZ"));
 }
 
+// A run replaces the collection in its directory: every PDF a run may
+// write, under its exact name, goes when this run writes none, and so do the
+// temporary files a killed run left while it placed one. A teacher's own
+// files, however close their names, stay.
+TEST_F(RunTest, ReplacesTheCollectionAndKeepsEveryOtherFile) {
+  TempDir dir;
+  for (int set = 0; set < 10; ++set) {
+    WriteFile(dir / ("ROOTWK" + std::to_string(set) + ".PDF"), "an older collection's PDF");
+  }
+  const char* kLeftovers[] = {"ROOTWK3.PDF.4242.0.tmp", "ROOTWK9.PDF.1.17.tmp"};
+  for (const char* name : kLeftovers) WriteFile(dir / name, "cut short");
+  const char* kKept[] = {"ROOTWK0 copy.PDF", "ROOTWK10.PDF",          "ROOTWK0.PDF.bak",
+                         "ROOTWKX.PDF",      "ROOTWK3.PDF.tmp",       "ROOTWK3.PDF.x.0.tmp",
+                         "ROOTWK33.QIZ.12.0.tmp", "ROOTWK3.PDF.12.0.tmp.keep", "OLD.PDF"};
+  std::map<std::string, std::string> expected = *files_;
+  for (const char* name : kKept) {
+    WriteFile(dir / name, name);
+    expected[name] = name;
+  }
+  ProcessResult result = RunProgram(ProgramPath(), {}, dir.path());
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(ReadDirectory(dir.path()), expected);
+}
+
 }  // namespace
 }  // namespace quadsheets_test
