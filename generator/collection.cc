@@ -1,5 +1,6 @@
 #include "generator/collection.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,10 @@
 
 namespace quadsheets {
 
+std::string PdfName(int q, const PdfKind& kind) {
+  return "ROOTWK" + std::to_string(q) + kind.ending;
+}
+
 namespace {
 
 constexpr int kSets = 10;
@@ -19,14 +24,20 @@ constexpr int kSets = 10;
 // Status of a run that did not start: another one writes there.
 constexpr int kRefused = 2;
 
-}  // namespace
-
-std::string PdfName(int q, const PdfKind& kind) {
-  return "ROOTWK" + std::to_string(q) + kind.ending;
+// The name of every PDF a run may write.
+std::vector<std::string> AllPdfNames() {
+  std::vector<std::string> names;
+  for (const PdfKind& kind : kPdfKinds) {
+    for (int q = 0; q < kSets; ++q) names.push_back(PdfName(q, kind));
+  }
+  return names;
 }
 
-void ClaimDirectory(const RunOptions& options) {
+}  // namespace
+
+DirectoryClaim ClaimDirectory(const RunOptions& options) {
   HostFiles& host = CurrentHostFiles();
+  DirectoryClaim claim;
   int error = host.LockDirectory();
   if (error == EAGAIN) {
     std::fprintf(stderr, "quadsheets: another run is writing into %s; try again when it has ended\n",
@@ -34,28 +45,29 @@ void ClaimDirectory(const RunOptions& options) {
     std::exit(kRefused);
   }
   // Unlocked, a temporary file may be another run's, still being written.
-  if (error != 0) return;
   std::vector<std::string> names;
-  if (host.ListDirectory(&names) != 0) return;
-  std::vector<std::string> pdfs;
-  for (const PdfKind& kind : kPdfKinds) {
-    for (int q = 0; q < kSets; ++q) pdfs.push_back(PdfName(q, kind));
-  }
+  if (error != 0 || host.ListDirectory(&names) != 0) return claim;
+  claim.listed = true;
+  const std::vector<std::string> pdfs = AllPdfNames();
   for (const std::string& name : names) {
-    if (!name.starts_with("ROOTWK") || !name.ends_with(".tmp")) continue;
+    if (!name.starts_with("ROOTWK")) continue;
     for (const std::string& pdf : pdfs) {
+      if (name == pdf) claim.pdfs.push_back(name);
       // What cannot be removed is left: it costs room, never a file.
       if (IsTemporaryName(name, pdf)) host.Remove(name.c_str());
     }
   }
+  return claim;
 }
 
-void RemoveStalePdfs(const RunOptions& options) {
+void RemoveStalePdfs(const RunOptions& options, const DirectoryClaim& claim) {
   CountServiceCall();
   for (const PdfKind& kind : kPdfKinds) {
     if (kind.written_by(options)) continue;
     for (int q = 0; q < kSets; ++q) {
       std::string name = PdfName(q, kind);
+      bool found = std::find(claim.pdfs.begin(), claim.pdfs.end(), name) != claim.pdfs.end();
+      if (claim.listed && !found) continue;
       int error = CurrentHostFiles().Remove(name.c_str());
       if (error == 0 || error == ENOENT) continue;
       NoteHostFailure("remove", name, error);

@@ -12,12 +12,14 @@
 //
 // Once the run's texts stand, RemoveStalePdfs removes each PDF a run may
 // write (kPdfKinds, under the exact names) that this run does not, so that
-// no PDF of an older collection stays beside the new texts.
+// no PDF of an older collection stays beside the new texts: those the
+// claim found, or every such name when it could not look.
 
 #ifndef QUADSHEETS_GENERATOR_COLLECTION_H_
 #define QUADSHEETS_GENERATOR_COLLECTION_H_
 
 #include <string>
+#include <vector>
 
 #include "generator/run_options.h"
 
@@ -37,14 +39,20 @@ inline constexpr PdfKind kPdfKinds[] = {
 // The name of set `q`'s PDF of `kind`, such as ROOTWK3.PDF.
 std::string PdfName(int q, const PdfKind& kind);
 
+// What the claim found in the directory.
+struct DirectoryClaim {
+  bool listed = false;            // whether the directory could be read
+  std::vector<std::string> pdfs;  // if so, the PDFs of kPdfKinds' names in it
+};
+
 // Takes the directory's lock (or ends the process with status 2) and
 // removes the leftovers of killed runs. REQUIRES: the services have started
 // and no file has been touched.
-void ClaimDirectory(const RunOptions& options);
+DirectoryClaim ClaimDirectory(const RunOptions& options);
 
 // Removes the PDFs that this run does not write; one service call. A PDF
 // that exists and cannot be removed ends the run through ReportFailure.
-void RemoveStalePdfs(const RunOptions& options);
+void RemoveStalePdfs(const RunOptions& options, const DirectoryClaim& claim);
 
 }  // namespace quadsheets
 

@@ -23,7 +23,7 @@ constexpr std::int16_t kRecordLength = 128;
 
 void RunWorksheets(const RunOptions& options) {
   StartServices(options.seed);
-  ClaimDirectory(options);
+  const DirectoryClaim claim = ClaimDirectory(options);
   KeepClosedTexts(options.pdf);
   const std::string collection = CollectionNote(options);
   NextRandom();
@@ -47,7 +47,7 @@ void RunWorksheets(const RunOptions& options) {
     CloseAll();
     if (options.pdf) QueueSetPdf(static_cast<int>(state.q), options);
   });
-  RemoveStalePdfs(options);
+  RemoveStalePdfs(options, claim);
   if (options.pdf) PlaceSetPdfs();
   EndRun();
 }

@@ -17,7 +17,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,17 +70,13 @@ constexpr std::size_t kFirstTextOperation = 2;
 constexpr std::size_t kTextOperations = 330;
 
 TEST_F(FaultSweepTest, GoodRunOpensWritesAndClosesEachFileOnceInOrder) {
-  ASSERT_EQ(run_->operations.size(), kFirstTextOperation + kTextOperations + 10);
+  // In an empty directory no older collection's PDF is there to remove.
+  ASSERT_EQ(run_->operations.size(), kFirstTextOperation + kTextOperations);
   EXPECT_EQ(run_->good.size(), 110u);
   EXPECT_EQ(run_->operations[0].kind, "lock");
   EXPECT_EQ(run_->operations[1].kind, "list");
-  // After the last text file, the PDFs of an older collection go.
-  for (int set = 0; set < 10; ++set) {
-    const Operation& remove = run_->operations[kFirstTextOperation + kTextOperations + set];
-    EXPECT_EQ(remove.kind + " " + remove.name, "remove ROOTWK" + std::to_string(set) + ".PDF");
-  }
   const std::vector<Operation> ops(run_->operations.begin() + kFirstTextOperation,
-                                   run_->operations.end() - 10);
+                                   run_->operations.end());
   for (int set = 0; set < 10; ++set) {
     const Operation* first = &ops[static_cast<std::size_t>(set) * 33];
     EXPECT_EQ(first[0].kind + " " + first[0].name, "open ROOTWK" + std::to_string(set) + "X.KEY");
@@ -137,8 +135,9 @@ TEST_F(FaultSweepTest, EveryOperationFailed) {
 
 // The lock taken by another process refuses the run before it touches a
 // file; a directory that offers no lock, or cannot be listed, is written
-// all the same; a PDF of an older collection that cannot be removed fails
-// the run once every text file stands.
+// all the same (with the PDFs of an older collection removed by name); a
+// PDF of an older collection that cannot be removed fails the run once
+// every text file stands.
 TEST_F(FaultSweepTest, TheDirectorysStepsFailed) {
   struct Case {
     std::size_t operation;
@@ -146,6 +145,8 @@ TEST_F(FaultSweepTest, TheDirectorysStepsFailed) {
     int status;
     std::string err;  // for status 1, the report's code
   };
+  // Where an older collection's ten PDFs stand, each is removed in turn
+  // after the last text file.
   const std::size_t kRemoval = kFirstTextOperation + kTextOperations;
   const Case kCases[] = {
       {0, EAGAIN, 2, "quadsheets: another run is writing into '.'; try again when it has ended\n"},
@@ -154,28 +155,41 @@ TEST_F(FaultSweepTest, TheDirectorysStepsFailed) {
       {0, EACCES, 0, ""},
       {1, EACCES, 0, ""},
       {1, EIO, 0, ""},
-      {kRemoval, ENOENT, 0, ""},
       {kRemoval, EACCES, 1, "75"},
       {kRemoval + 9, EISDIR, 1, "75"},
       {kRemoval + 4, EROFS, 1, "70"},
   };
   for (const Case& c : kCases) {
-    const Operation& op = run_->operations[c.operation];
-    SCOPED_TRACE(op.kind + " " + op.name + " errno " + std::to_string(c.host_error));
+    const Operation& op = run_->operations[std::min(c.operation, run_->operations.size() - 1)];
+    SCOPED_TRACE(std::to_string(c.operation) + ": " + op.kind + " errno " +
+                 std::to_string(c.host_error));
     TempDir dir;
+    std::set<std::string> older;
+    for (int set = 0; set < 10; ++set) {
+      older.insert("ROOTWK" + std::to_string(set) + ".PDF");
+      quadsheets_test::WriteFile(dir / *older.rbegin(), "an older collection's PDF");
+    }
     FaultyHost faulty(CurrentHostFiles(), static_cast<int>(c.operation + 1), c.host_error, false);
     int status = RunInChild(dir.path(), &faulty, RunOptions(), run_->scratch / "out",
                             run_->scratch / "err");
     std::string err = ReadFile(run_->scratch / "err");
     if (c.status == 1) {
       quadsheets_test::ExpectFailedRun(dir.path(), status, ReadFile(run_->scratch / "out"), err,
-                                       std::stoi(c.err), 10, run_->good);
+                                       std::stoi(c.err), 10, run_->good, older);
+      // The PDFs before the one that failed are gone.
+      for (std::size_t set = 0; set < c.operation - kRemoval; ++set) {
+        EXPECT_FALSE(ReadDirectory(dir.path()).count("ROOTWK" + std::to_string(set) + ".PDF"));
+      }
       continue;
     }
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(err, c.err);
-    const std::map<std::string, std::string> kNothing;
-    EXPECT_EQ(ReadDirectory(dir.path()), c.status == 0 ? run_->good : kNothing);
+    std::map<std::string, std::string> expected = run_->good;
+    if (c.status != 0) {
+      expected.clear();
+      for (const std::string& name : older) expected[name] = "an older collection's PDF";
+    }
+    EXPECT_EQ(ReadDirectory(dir.path()), expected);
   }
 }
 

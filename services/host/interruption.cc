@@ -44,16 +44,17 @@ void CatchInterruptions() {
 #if defined(_WIN32)
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 #else
+  struct sigaction action = {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a write that waits (a FIFO whose reader is slow) is
+  // interrupted, so the run ends now rather than once the reader reads.
+  action.sa_flags = 0;
   for (int signal : kEndingSignals) {
-    struct sigaction action = {};
-    if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
-    action = {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a write that waits (a FIFO whose reader is slow) is
-    // interrupted, so the run ends now rather than once the reader reads.
-    action.sa_flags = 0;
-    sigaction(signal, &action, nullptr);
+    struct sigaction before = {};
+    if (sigaction(signal, &action, &before) == 0 && before.sa_handler == SIG_IGN) {
+      sigaction(signal, &before, nullptr);
+    }
   }
 #endif
 }
