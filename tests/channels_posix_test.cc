@@ -39,7 +39,7 @@ TEST(ChannelsPosixFullDiskTest, AFullDiskEndsTheRunAndKeepsWhatWasWritten) {
   TempWorkingDir dir;
   EXPECT_EXIT(
       {
-        static quadsheets_test::DeviceHost full(CurrentHostFiles(), "FULL", "/dev/full");
+        static quadsheets_test::DeviceHost full("FULL", "/dev/full");
         UseHostFiles(&full);
         OpenOutput("KEPT", 1, 128);
         WriteText(1, "before");

@@ -188,6 +188,34 @@ char ProcessState(pid_t pid) {
   return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '?';
 }
 
+// A FIFO at `path` with a reader (this process) whose pipe is full, so
+// that a write to it waits.
+struct FullFifo {
+  explicit FullFifo(const std::string& path) {
+    if (mkfifo(path.c_str(), 0644) != 0) return;
+    reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    filler = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    std::string block(4096, 'x');
+    for (ssize_t n; filler >= 0 && (n = write(filler, block.data(), block.size())) > 0;) {
+      filled += static_cast<std::size_t>(n);
+    }
+  }
+  ~FullFifo() {
+    if (filler >= 0) close(filler);
+    if (reader >= 0) close(reader);
+  }
+  bool made() const { return reader >= 0 && filler >= 0 && filled > 0; }
+
+  int reader = -1, filler = -1;
+  std::size_t filled = 0;
+};
+
+// Waits until `pid` waits (or kPatience has passed).
+void AwaitWaiting(pid_t pid) {
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (ProcessState(pid) != 'S' && std::chrono::steady_clock::now() < deadline) sched_yield();
+}
+
 // A run that waits in a write (a FIFO in ROOTWK00.QIZ's place whose reader
 // has let the pipe fill) is ended by SIGINT, SIGTERM or SIGHUP there: one
 // line names the file, the others of its set keep what they hold as after
@@ -197,22 +225,16 @@ TEST_F(RunTest, ASignalEndsARunThatWaitsInAWrite) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     TempDir dir, scratch;
-    ASSERT_EQ(mkfifo((dir / "ROOTWK00.QIZ").c_str(), 0644), 0);
-    int reader = open((dir / "ROOTWK00.QIZ").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    int filler = open((dir / "ROOTWK00.QIZ").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    ASSERT_GE(filler, 0);
-    std::string block(4096, 'x');
-    while (write(filler, block.data(), block.size()) > 0) {
+    int status = 0;
+    {
+      FullFifo fifo(dir / "ROOTWK00.QIZ");
+      ASSERT_TRUE(fifo.made());
+      pid_t pid = Start({}, dir.path(), scratch / "out", scratch / "err");
+      ASSERT_GT(pid, 0);
+      AwaitWaiting(pid);
+      kill(pid, signal);
+      status = Wait(pid);
     }
-    pid_t pid = Start({}, dir.path(), scratch / "out", scratch / "err");
-    ASSERT_GT(pid, 0);
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (ProcessState(pid) != 'S' && std::chrono::steady_clock::now() < deadline) sched_yield();
-    kill(pid, signal);
-    int status = Wait(pid);
-    close(filler);
-    close(reader);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     EXPECT_EQ(ReadFile(scratch / "out"), "");
     EXPECT_EQ(ReadFile(scratch / "err"),
@@ -231,34 +253,29 @@ TEST_F(RunTest, ASignalEndsARunThatWaitsInAWrite) {
 // A run started with SIGHUP ignored (nohup) keeps it ignored.
 TEST_F(RunTest, AnIgnoredSignalStaysIgnored) {
   TempDir dir, scratch;
-  ASSERT_EQ(mkfifo((dir / "ROOTWK00.QIZ").c_str(), 0644), 0);
-  int reader = open((dir / "ROOTWK00.QIZ").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  int filler = open((dir / "ROOTWK00.QIZ").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  ASSERT_GE(filler, 0);
-  std::string block(4096, 'x');
-  std::size_t filled = 0;
-  for (ssize_t n; (n = write(filler, block.data(), block.size())) > 0;) filled += n;
+  FullFifo fifo(dir / "ROOTWK00.QIZ");
+  ASSERT_TRUE(fifo.made());
   struct sigaction ignore = {}, own = {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGHUP, &ignore, &own);
   pid_t pid = Start({}, dir.path(), scratch / "out", scratch / "err");
   sigaction(SIGHUP, &own, nullptr);
   ASSERT_GT(pid, 0);
-  auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (ProcessState(pid) != 'S' && std::chrono::steady_clock::now() < deadline) sched_yield();
+  AwaitWaiting(pid);
   kill(pid, SIGHUP);
-  close(filler);
+  close(fifo.filler);
+  fifo.filler = -1;
   // The run goes on once the pipe is read: the filler, then the sheet.
-  fcntl(reader, F_SETFL, 0);
+  fcntl(fifo.reader, F_SETFL, 0);
   std::string received;
   char buffer[4096];
-  for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, n);
-  close(reader);
+  for (ssize_t n; (n = read(fifo.reader, buffer, sizeof buffer)) > 0;) {
+    received.append(buffer, static_cast<std::size_t>(n));
+  }
   int status = Wait(pid);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(scratch / "err");
-  EXPECT_EQ(received.substr(std::min(filled, received.size())), File("ROOTWK00.QIZ"));
+  EXPECT_EQ(received.substr(std::min(fifo.filled, received.size())), File("ROOTWK00.QIZ"));
 }
 
 }  // namespace

@@ -102,13 +102,18 @@ int RecordRun(const quadsheets::RunOptions& options, RecordedRun* run) {
   return status;
 }
 
+int FaultyHost::Done(int error) {
+  if (count_ == fail_at_ && signal_ != 0) raise(signal_);
+  return error;
+}
+
 int FaultyHost::Open(const char* name, int* handle) {
   if (FailsNow()) return host_error_;
-  return real_.Open(name, handle);
+  return Done(real_.Open(name, handle));
 }
 
 int FaultyHost::Write(int handle, const char* data, std::size_t size, std::size_t* written) {
-  if (!FailsNow()) return real_.Write(handle, data, size, written);
+  if (!FailsNow()) return Done(real_.Write(handle, data, size, written));
   if (!short_write_) return host_error_;
   return real_.Write(handle, data, size / 2, written);
 }
@@ -116,63 +121,31 @@ int FaultyHost::Write(int handle, const char* data, std::size_t size, std::size_
 int FaultyHost::Close(int handle) {
   int error = real_.Close(handle);
   if (FailsNow()) return host_error_;
-  return error;
+  return Done(error);
 }
 
 int FaultyHost::CreateTemporary(const char* prefix, int* handle, std::string* name) {
   if (FailsNow()) return host_error_;
-  return real_.CreateTemporary(prefix, handle, name);
+  return Done(real_.CreateTemporary(prefix, handle, name));
 }
 
 int FaultyHost::Rename(const char* from, const char* to) {
   if (FailsNow()) return host_error_;
-  return real_.Rename(from, to);
+  return Done(real_.Rename(from, to));
 }
 
 int FaultyHost::Remove(const char* name) {
   if (FailsNow()) return host_error_;
-  return real_.Remove(name);
+  return Done(real_.Remove(name));
 }
 
 int FaultyHost::LockDirectory() {
   if (FailsNow()) return host_error_;
-  return real_.LockDirectory();
+  return Done(real_.LockDirectory());
 }
 
 int FaultyHost::ListDirectory(std::vector<std::string>* names) {
   if (FailsNow()) return host_error_;
-  return real_.ListDirectory(names);
-}
-
-int InterruptingHost::Done(int error) {
-  if (++count_ == signal_at_) raise(signal_);
-  return error;
-}
-
-int InterruptingHost::Open(const char* name, int* handle) {
-  return Done(real_.Open(name, handle));
-}
-
-int InterruptingHost::Write(int handle, const char* data, std::size_t size,
-                            std::size_t* written) {
-  return Done(real_.Write(handle, data, size, written));
-}
-
-int InterruptingHost::Close(int handle) { return Done(real_.Close(handle)); }
-
-int InterruptingHost::CreateTemporary(const char* prefix, int* handle, std::string* name) {
-  return Done(real_.CreateTemporary(prefix, handle, name));
-}
-
-int InterruptingHost::Rename(const char* from, const char* to) {
-  return Done(real_.Rename(from, to));
-}
-
-int InterruptingHost::Remove(const char* name) { return Done(real_.Remove(name)); }
-
-int InterruptingHost::LockDirectory() { return Done(real_.LockDirectory()); }
-
-int InterruptingHost::ListDirectory(std::vector<std::string>* names) {
   return Done(real_.ListDirectory(names));
 }
 
@@ -212,7 +185,8 @@ void ExpectEveryInterruption(const RecordedRun& run, const quadsheets::RunOption
     SCOPED_TRACE("signal " + std::to_string(signal) + " after operation " + std::to_string(i + 1) +
                  ": " + op.kind + " " + op.name);
     TempDir dir;
-    InterruptingHost interrupting(quadsheets::CurrentHostFiles(), static_cast<int>(i + 1), signal);
+    FaultyHost interrupting(quadsheets::CurrentHostFiles(), static_cast<int>(i + 1), 0, false,
+                            signal);
     int status = RunInChildWaitStatus(dir.path(), &interrupting, options, run.scratch / "out",
                                       run.scratch / "err");
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;

@@ -14,6 +14,7 @@
 
 #include "generator/run_options.h"
 #include "services/host/host_files.h"
+#include "tests/pass_through_host.h"
 #include "tests/support.h"
 
 namespace quadsheets_test {
@@ -64,11 +65,17 @@ struct RecordedRun {
 int RecordRun(const quadsheets::RunOptions& options, RecordedRun* run);
 
 // Fails operation number `fail_at` (counted from 1) with `host_error`, or,
-// for a write with `short_write`, by accepting only half the bytes.
+// for a write with `short_write`, by accepting only half the bytes. With a
+// `signal`, that operation is done instead, and then the signal raised in
+// the process.
 class FaultyHost : public quadsheets::HostFiles {
  public:
-  FaultyHost(HostFiles& real, int fail_at, int host_error, bool short_write)
-      : real_(real), fail_at_(fail_at), host_error_(host_error), short_write_(short_write) {}
+  FaultyHost(HostFiles& real, int fail_at, int host_error, bool short_write, int signal = 0)
+      : real_(real),
+        fail_at_(fail_at),
+        host_error_(host_error),
+        short_write_(short_write),
+        signal_(signal) {}
   int Open(const char* name, int* handle) override;
   int Write(int handle, const char* data, std::size_t size, std::size_t* written) override;
   int Close(int handle) override;
@@ -79,61 +86,29 @@ class FaultyHost : public quadsheets::HostFiles {
   int ListDirectory(std::vector<std::string>* names) override;
 
  private:
-  bool FailsNow() { return ++count_ == fail_at_; }
+  // Counts an operation; whether it is the one to fail.
+  bool FailsNow() { return ++count_ == fail_at_ && signal_ == 0; }
+  // The outcome of an operation done: raises the signal after the one.
+  int Done(int error);
   HostFiles& real_;
   int count_ = 0;
   int fail_at_, host_error_;
   bool short_write_;
+  int signal_;
 };
 
 // Passes every operation to the real host, but opens `device` (such as
 // /dev/full, a device that is always full) in place of the file `name`.
-class DeviceHost : public quadsheets::HostFiles {
+class DeviceHost : public PassThroughHost {
  public:
-  DeviceHost(HostFiles& real, std::string name, std::string device)
-      : real_(real), name_(std::move(name)), device_(std::move(device)) {}
+  DeviceHost(std::string name, std::string device)
+      : name_(std::move(name)), device_(std::move(device)) {}
   int Open(const char* name, int* handle) override {
     return real_.Open(name == name_ ? device_.c_str() : name, handle);
   }
-  int Write(int handle, const char* data, std::size_t size, std::size_t* written) override {
-    return real_.Write(handle, data, size, written);
-  }
-  int Close(int handle) override { return real_.Close(handle); }
-  int CreateTemporary(const char* prefix, int* handle, std::string* name) override {
-    return real_.CreateTemporary(prefix, handle, name);
-  }
-  int Rename(const char* from, const char* to) override { return real_.Rename(from, to); }
-  int Remove(const char* name) override { return real_.Remove(name); }
-  int LockDirectory() override { return real_.LockDirectory(); }
-  int ListDirectory(std::vector<std::string>* names) override {
-    return real_.ListDirectory(names);
-  }
 
  private:
-  HostFiles& real_;
   std::string name_, device_;
-};
-
-// Passes every operation to the real host, and once operation number
-// `signal_at` (counted from 1) is done, raises `signal` in the process.
-class InterruptingHost : public quadsheets::HostFiles {
- public:
-  InterruptingHost(HostFiles& real, int signal_at, int signal)
-      : real_(real), signal_at_(signal_at), signal_(signal) {}
-  int Open(const char* name, int* handle) override;
-  int Write(int handle, const char* data, std::size_t size, std::size_t* written) override;
-  int Close(int handle) override;
-  int CreateTemporary(const char* prefix, int* handle, std::string* name) override;
-  int Rename(const char* from, const char* to) override;
-  int Remove(const char* name) override;
-  int LockDirectory() override;
-  int ListDirectory(std::vector<std::string>* names) override;
-
- private:
-  int Done(int error);
-  HostFiles& real_;
-  int count_ = 0;
-  int signal_at_, signal_;
 };
 
 // Runs the whole generator with `options` in a child process in `dir`, on

@@ -87,7 +87,7 @@ TEST_F(RunTest, AFifoInASheetsPlace) {
 // status; the child's output and error are in `scratch`.
 int RunOnAFullDisk(const std::string& dir, const TempDir& scratch, const quadsheets::RunOptions&
                    options = {}) {
-  DeviceHost full(quadsheets::CurrentHostFiles(), "ROOTWK7X.KEY", "/dev/full");
+  DeviceHost full("ROOTWK7X.KEY", "/dev/full");
   quadsheets::SetVerboseReport(options.verbose);
   int status = RunInChild(dir, &full, options, scratch / "out", scratch / "err");
   quadsheets::SetVerboseReport(false);
