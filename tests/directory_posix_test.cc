@@ -210,10 +210,18 @@ struct FullFifo {
   std::size_t filled = 0;
 };
 
-// Waits until `pid` waits (or kPatience has passed).
+// Whether `pid` waits in a write to a pipe: /proc shows it waiting and,
+// where it names the wait (not every kernel does), a pipe's write.
+bool WaitsInAPipeWrite(pid_t pid) {
+  if (ProcessState(pid) != 'S') return false;
+  std::string wait = ReadFile("/proc/" + std::to_string(pid) + "/wchan");
+  return wait.empty() || wait == "0" || wait.find("pipe_write") != std::string::npos;
+}
+
+// Waits until `pid` waits in a write to a pipe (or kPatience has passed).
 void AwaitWaiting(pid_t pid) {
   auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (ProcessState(pid) != 'S' && std::chrono::steady_clock::now() < deadline) sched_yield();
+  while (!WaitsInAPipeWrite(pid) && std::chrono::steady_clock::now() < deadline) sched_yield();
 }
 
 // A run that waits in a write (a FIFO in ROOTWK00.QIZ's place whose reader
