@@ -7,6 +7,7 @@
 // and the PDFs of the earlier sets whole, and leave no file of a final PDF
 // name that is not whole, nor a temporary file. A text file that fails while
 // PDFs are being made ends the run as it would without --pdf, with no PDF.
+// A signal after any operation ends the run the same way, by the signal.
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,9 @@
 // relative to the current directory.
 //
 // Nothing the run writes follows a symbolic link: a text file is opened
-// under its own name only, and a PDF is renamed into place.
+// under its own name only, and a PDF is renamed into place. (On Windows,
+// where making a link takes privileges, a text file's name is opened as it
+// stands.)
 
 #ifndef QUADSHEETS_SERVICES_HOST_HOST_FILES_H_
 #define QUADSHEETS_SERVICES_HOST_HOST_FILES_H_
