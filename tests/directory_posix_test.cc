@@ -137,7 +137,9 @@ TEST_F(RunTest, TwoRunsAtOnceNeverMixTheirCollections) {
       std::string err = ReadFile(scratch / ("err" + std::to_string(i)));
       ASSERT_TRUE(code == 0 || code == 2) << code << " " << err;
       EXPECT_EQ(err.empty(), code == 0) << err;
-      if (code == 2) EXPECT_TRUE(err.ends_with(kRefusal)) << err;
+      if (code == 2) {
+        EXPECT_TRUE(err.ends_with(kRefusal)) << err;
+      }
       written[i] = code == 0;
       refused += code == 2;
     }
