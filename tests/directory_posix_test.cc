@@ -78,37 +78,21 @@ int LockOf(const std::string& dir) {
   return fd;
 }
 
-// A run into a directory that another process has locked is refused at
-// once, touching nothing; once the lock is gone, even with its holder
-// killed, the next run writes its files, and leaves no lock file.
-TEST_F(RunTest, ARunIntoALockedDirectoryIsRefused) {
-  TempDir school;
-  std::string dir = school / "class";
-  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-  WriteFile(dir + "/ROOTWK00.QIZ", "an older sheet");
-  int lock = LockOf(dir);
-  ASSERT_GE(lock, 0);
-  // The message names the directory the -C options lead to.
-  ProcessResult refused = RunProgram(ProgramPath(), {"-C", school.path(), "-C", "class"}, "/");
-  EXPECT_EQ(refused.exit_status, 2);
-  EXPECT_EQ(refused.out, "");
-  EXPECT_EQ(refused.err, "quadsheets: another run is writing into '" + dir +
-                             "'; try again when it has ended\n");
-  std::map<std::string, std::string> untouched = {{"ROOTWK00.QIZ", "an older sheet"}};
-  EXPECT_EQ(ReadDirectory(dir), untouched);
-  close(lock);
-  // A holder that was killed leaves no lock behind.
+// A lock whose holder was killed is gone with it: the next run writes its
+// files.
+TEST_F(RunTest, ALockOfAKilledRunNeverBlocks) {
+  TempDir dir;
   pid_t holder = fork();
   if (holder == 0) {
-    if (LockOf(dir) < 0) _exit(1);
+    if (LockOf(dir.path()) < 0) _exit(1);
     raise(SIGKILL);
   }
   int status = 0;
   ASSERT_EQ(waitpid(holder, &status, 0), holder);
   ASSERT_TRUE(WIFSIGNALED(status));
-  ProcessResult result = RunProgram(ProgramPath(), {}, dir);
+  ProcessResult result = RunProgram(ProgramPath(), {}, dir.path());
   EXPECT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(ReadDirectory(dir), *files_);
+  EXPECT_EQ(ReadDirectory(dir.path()), *files_);
 }
 
 // Two runs started together, of two collections, or of one twice: each

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "services/host/quoting.h"
 #include "tests/run_fixture.h"
 #include "tests/support.h"
 
@@ -163,6 +164,36 @@ TEST_F(RunTest, ASheetThatCannotBeCreated) {
     EXPECT_EQ(written[SheetName(sheet)], FirstLines(File(SheetName(sheet)), 7)) << sheet;
   }
   EXPECT_FALSE(written.count("ROOTWK36.QIZ"));
+}
+
+// A run into a directory that another process has locked is refused at
+// once, touching nothing; once the lock is gone the next run writes its
+// files, and leaves no lock file among them.
+TEST_F(RunTest, ARunIntoALockedDirectoryIsRefused) {
+  TempDir school;
+  std::string dir = school / "class";
+  ASSERT_TRUE(std::filesystem::create_directory(dir));
+  WriteFile(dir + "/ROOTWK00.QIZ", "an older sheet");
+  {
+    HeldDirectoryLock lock(dir);
+    ASSERT_TRUE(lock.held());
+    // The message names the directory the -C options lead to.
+    ProcessResult refused =
+        RunProgram(ProgramPath(), {"-C", school.path(), "-C", "class"}, school.path());
+    EXPECT_EQ(refused.exit_status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "quadsheets: another run is writing into " + quadsheets::Quote(dir) +
+                               "; try again when it has ended\n");
+    std::map<std::string, std::string> untouched = {{"ROOTWK00.QIZ", "an older sheet"}};
+    std::map<std::string, std::string> files = ReadDirectory(dir);
+#if defined(_WIN32)
+    files.erase("ROOTWK.LCK");  // the held lock itself, while it is held
+#endif
+    EXPECT_EQ(files, untouched);
+  }
+  ProcessResult result = RunProgram(ProgramPath(), {}, dir);
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(ReadDirectory(dir), *files_);
 }
 
 // A run replaces the collection in its directory: every PDF a run may
