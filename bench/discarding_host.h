@@ -5,6 +5,7 @@
 #define QUADSHEETS_BENCH_DISCARDING_HOST_H_
 
 #include <string>
+#include <vector>
 
 #include "services/host/host_files.h"
 
@@ -27,6 +28,11 @@ class DiscardingHost final : public HostFiles {
   }
   int Rename(const char*, const char*) override { return 0; }
   int Remove(const char*) override { return 0; }
+  int LockDirectory() override { return 0; }
+  int ListDirectory(std::vector<std::string>* names) override {
+    names->clear();
+    return 0;
+  }
 
  private:
   int next_ = 3;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "generator/catalogue.h"
+#include "generator/collection.h"
 #include "generator/layout.h"
 #include "generator/routines.h"
 #include "generator/set_pdf.h"
@@ -22,6 +23,7 @@ constexpr std::int16_t kRecordLength = 128;
 
 void RunWorksheets(const RunOptions& options) {
   StartServices(options.seed);
+  const DirectoryClaim claim = ClaimDirectory(options);
   KeepClosedTexts(options.pdf);
   const std::string collection = CollectionNote(options);
   NextRandom();
@@ -45,6 +47,7 @@ void RunWorksheets(const RunOptions& options) {
     CloseAll();
     if (options.pdf) QueueSetPdf(static_cast<int>(state.q), options);
   });
+  RemoveStalePdfs(options, claim);
   if (options.pdf) PlaceSetPdfs();
   EndRun();
 }

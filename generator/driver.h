@@ -1,13 +1,15 @@
 // The whole run: ten sets, each an answer key on channel 12 and ten quiz
 // sheets on channels 1 to 10, written into the current directory.
 //
-// The order of everything is fixed: two values of the stream are discarded,
-// then for set q: q more are discarded, the key is opened and its header
+// Before the first file, the run claims its directory (generator/
+// collection.h). The order of everything is fixed: two values of the stream
+// are discarded, then for set q: q more are discarded, the key is opened and its header
 // written, the sheets are opened one by one with their headers, the eighteen
 // problem blocks run in number order, the key gets its form feed and one
 // CloseAll closes the set; with --pdf, the set's PDF is then started from
-// the eleven closed texts. With --pdf, the ten PDFs are placed in set order
-// after set 9. EndRun then ends the process.
+// the eleven closed texts. After set 9 the PDFs of an older collection are
+// removed, and with --pdf the ten PDFs are placed in set order. EndRun then
+// ends the process.
 
 #ifndef QUADSHEETS_GENERATOR_DRIVER_H_
 #define QUADSHEETS_GENERATOR_DRIVER_H_
@@ -18,8 +20,9 @@ namespace quadsheets {
 
 // Starts the services, the pseudo-random source from `options.seed`, and
 // writes the 110 files, and the ten PDFs when `options` asks for them. Does
-// not return: the run ends through EndRun (status 0) or a failure report
-// (status 1). REQUIRES: with options.pdf, ResolvePdfPaper has filled
+// not return: the run ends through EndRun (status 0), a failure report
+// (status 1), a refusal (status 2: another run writes into the directory) or
+// a signal. REQUIRES: with options.pdf, ResolvePdfPaper has filled
 // options.pdf_layout.
 [[noreturn]] void RunWorksheets(const RunOptions& options);
 

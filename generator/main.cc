@@ -17,6 +17,17 @@
 
 namespace {
 
+// The directory that the -C options in turn lead to, as messages name it.
+std::string ShownDirectory(const std::vector<std::string>& directories) {
+  std::string shown = ".";
+  for (const std::string& directory : directories) {
+    bool absolute = directory.starts_with('/') || directory.starts_with('\\') ||
+                    (directory.size() > 1 && directory[1] == ':');
+    shown = absolute || shown == "." ? directory : shown + "/" + directory;
+  }
+  return shown;
+}
+
 // Writes `text` to standard output; a text that cannot be written all is a
 // failure of the program (status 1), with the host's reason.
 int Show(const char* text) {
@@ -66,6 +77,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  line.options.directory = ShownDirectory(line.directories);
   quadsheets::SetVerboseReport(line.options.verbose);
   quadsheets::RunWorksheets(line.options);
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "generator/collection.h"
 #include "generator/layout.h"
 #include "generator/state.h"
 #include "services/channels/channels.h"
@@ -58,7 +59,7 @@ constexpr SetPdfFile kSolutionsFile = {"S.PDF", PdfKind::kTypesetSolutions,
 void QueueFile(int q, const RunOptions& options, const SetPdfFile& file,
                const std::vector<std::string>& texts) {
   PdfRequest request;
-  request.name = "ROOTWK" + std::to_string(q) + file.ending;
+  request.name = PdfName(q, file.ending);
   request.kind = file.kind;
   request.set = q;
   std::string range = std::to_string(q * kSheetsPerSet) + " to " +

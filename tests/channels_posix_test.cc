@@ -1,5 +1,6 @@
 // Channels on what only a POSIX host offers: a device that is always full,
-// permission bits, FIFOs, and links where a temporary file would go.
+// permission bits, FIFOs, and links where an output or a temporary file
+// would go.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 #include "services/channels/channels.h"
 #include "services/host/host_files.h"
+#include "tests/host_doubles.h"
 #include "tests/support.h"
 
 namespace quadsheets {
@@ -37,9 +39,10 @@ class ChannelsPosixTest : public testing::Test {
 
 TEST(ChannelsPosixFullDiskTest, AFullDiskEndsTheRunAndKeepsWhatWasWritten) {
   TempWorkingDir dir;
-  ASSERT_EQ(symlink("/dev/full", (dir / "FULL").c_str()), 0);
   EXPECT_EXIT(
       {
+        static quadsheets_test::DeviceHost full("FULL", "/dev/full");
+        UseHostFiles(&full);
         OpenOutput("KEPT", 1, 128);
         WriteText(1, "before");
         EndLine(1);

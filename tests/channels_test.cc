@@ -19,6 +19,7 @@
 #include "services/text/number_text.h"
 #include "services/text/picture.h"
 #include "services/channels/short_text.h"
+#include "tests/pass_through_host.h"
 #include "tests/support.h"
 
 namespace quadsheets {
@@ -33,24 +34,7 @@ std::string Report(int code, const std::string& then = "") {
   return quadsheets_test::FailureReportPattern(code, then);
 }
 
-// Passes every operation to the real host; a test overrides those it
-// watches or fails.
-class PassThroughHost : public HostFiles {
- public:
-  int Open(const char* name, int* handle) override { return real_.Open(name, handle); }
-  int Write(int handle, const char* data, std::size_t size, std::size_t* written) override {
-    return real_.Write(handle, data, size, written);
-  }
-  int Close(int handle) override { return real_.Close(handle); }
-  int CreateTemporary(const char* prefix, int* handle, std::string* name) override {
-    return real_.CreateTemporary(prefix, handle, name);
-  }
-  int Rename(const char* from, const char* to) override { return real_.Rename(from, to); }
-  int Remove(const char* name) override { return real_.Remove(name); }
-
- protected:
-  HostFiles& real_ = CurrentHostFiles();
-};
+using quadsheets_test::PassThroughHost;
 
 class ChannelsTest : public testing::Test {
  protected:

@@ -3,15 +3,23 @@
 // A recording host logs the operations of a good run (and the state of the
 // random source at each); then, for every operation from the first to the
 // last, a child process runs the whole generator on a host that fails just
-// that operation with a host error. Each such run must report the failure
-// with the code for that error, exit with status 1, keep the sets before the
-// failing one complete, leave every other file a prefix of its good file and
-// create no other file.
+// that operation with a host error. Each such run of a text file's
+// operation must report the failure with the code for that error, exit with
+// status 1, keep the sets before the failing one complete, leave every other
+// file a prefix of its good file and create no other file. The directory's
+// own steps (its lock, its listing, the removal of an older collection's
+// PDFs) each have their own outcome. And a signal after each operation in
+// turn ends the run as a failure there would, then by the signal.
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cerrno>
+#include <csignal>
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,10 +65,18 @@ int ValuesTaken(std::uint32_t state) {
   return -1;
 }
 
+// The run's directory is locked and listed before the first file.
+constexpr std::size_t kFirstTextOperation = 2;
+constexpr std::size_t kTextOperations = 330;
+
 TEST_F(FaultSweepTest, GoodRunOpensWritesAndClosesEachFileOnceInOrder) {
-  ASSERT_EQ(run_->operations.size(), 330u);
+  // In an empty directory no older collection's PDF is there to remove.
+  ASSERT_EQ(run_->operations.size(), kFirstTextOperation + kTextOperations);
   EXPECT_EQ(run_->good.size(), 110u);
-  const std::vector<Operation>& ops = run_->operations;
+  EXPECT_EQ(run_->operations[0].kind, "lock");
+  EXPECT_EQ(run_->operations[1].kind, "list");
+  const std::vector<Operation> ops(run_->operations.begin() + kFirstTextOperation,
+                                   run_->operations.end());
   for (int set = 0; set < 10; ++set) {
     const Operation* first = &ops[static_cast<std::size_t>(set) * 33];
     EXPECT_EQ(first[0].kind + " " + first[0].name, "open ROOTWK" + std::to_string(set) + "X.KEY");
@@ -87,7 +103,7 @@ TEST_F(FaultSweepTest, EveryOperationFailed) {
                                {EDQUOT, 61}, {EBADF, 51},  {EAGAIN, 70}, {ENXIO, 68},
                                {EINVAL, 75}};
   const int kErrorCount = sizeof kErrors / sizeof kErrors[0];
-  for (std::size_t i = 0; i < run_->operations.size(); ++i) {
+  for (std::size_t i = kFirstTextOperation; i < kFirstTextOperation + kTextOperations; ++i) {
     const Operation& op = run_->operations[i];
     const HostError& error = kErrors[i % kErrorCount];
     bool short_write = op.kind == "write" && i % 3 == 0;
@@ -115,6 +131,70 @@ TEST_F(FaultSweepTest, EveryOperationFailed) {
       }
     }
   }
+}
+
+// The lock taken by another process refuses the run before it touches a
+// file; a directory that offers no lock, or cannot be listed, is written
+// all the same (with the PDFs of an older collection removed by name); a
+// PDF of an older collection that cannot be removed fails the run once
+// every text file stands.
+TEST_F(FaultSweepTest, TheDirectorysStepsFailed) {
+  struct Case {
+    std::size_t operation;
+    int host_error;
+    int status;
+    std::string err;  // for status 1, the report's code
+  };
+  // Where an older collection's ten PDFs stand, each is removed in turn
+  // after the last text file.
+  const std::size_t kRemoval = kFirstTextOperation + kTextOperations;
+  const Case kCases[] = {
+      {0, EAGAIN, 2, "quadsheets: another run is writing into '.'; try again when it has ended\n"},
+      {0, ENOLCK, 0, ""},
+      {0, EOPNOTSUPP, 0, ""},
+      {0, EACCES, 0, ""},
+      {1, EACCES, 0, ""},
+      {1, EIO, 0, ""},
+      {kRemoval, EACCES, 1, "75"},
+      {kRemoval + 9, EISDIR, 1, "75"},
+      {kRemoval + 4, EROFS, 1, "70"},
+  };
+  for (const Case& c : kCases) {
+    const Operation& op = run_->operations[std::min(c.operation, run_->operations.size() - 1)];
+    SCOPED_TRACE(std::to_string(c.operation) + ": " + op.kind + " errno " +
+                 std::to_string(c.host_error));
+    TempDir dir;
+    std::set<std::string> older;
+    for (int set = 0; set < 10; ++set) {
+      older.insert("ROOTWK" + std::to_string(set) + ".PDF");
+      quadsheets_test::WriteFile(dir / *older.rbegin(), "an older collection's PDF");
+    }
+    FaultyHost faulty(CurrentHostFiles(), static_cast<int>(c.operation + 1), c.host_error, false);
+    int status = RunInChild(dir.path(), &faulty, RunOptions(), run_->scratch / "out",
+                            run_->scratch / "err");
+    std::string err = ReadFile(run_->scratch / "err");
+    if (c.status == 1) {
+      quadsheets_test::ExpectFailedRun(dir.path(), status, ReadFile(run_->scratch / "out"), err,
+                                       std::stoi(c.err), 10, run_->good, older);
+      // The PDFs before the one that failed are gone.
+      for (std::size_t set = 0; set < c.operation - kRemoval; ++set) {
+        EXPECT_FALSE(ReadDirectory(dir.path()).count("ROOTWK" + std::to_string(set) + ".PDF"));
+      }
+      continue;
+    }
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(err, c.err);
+    std::map<std::string, std::string> expected = run_->good;
+    if (c.status != 0) {
+      expected.clear();
+      for (const std::string& name : older) expected[name] = "an older collection's PDF";
+    }
+    EXPECT_EQ(ReadDirectory(dir.path()), expected);
+  }
+}
+
+TEST_F(FaultSweepTest, EveryOperationInterrupted) {
+  quadsheets_test::ExpectEveryInterruption(*run_, RunOptions());
 }
 
 }  // namespace

@@ -9,17 +9,23 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "generator/run_options.h"
 #include "services/host/host_files.h"
+#include "tests/pass_through_host.h"
 #include "tests/support.h"
 
 namespace quadsheets_test {
 
 struct Operation {
-  std::string kind;  // "open", "write", "close", "temporary", "rename" or "remove"
-  std::string name;  // the file's name (a temporary file's prefix when created)
+  // "open", "write", "close", "temporary", "rename", "remove", "lock" or
+  // "list"
+  std::string kind;
+  // the file's name (a temporary file's prefix when created; "." for the
+  // directory)
+  std::string name;
   std::uint32_t random_state;
 };
 
@@ -34,6 +40,8 @@ class RecordingHost : public quadsheets::HostFiles {
   int CreateTemporary(const char* prefix, int* handle, std::string* name) override;
   int Rename(const char* from, const char* to) override;
   int Remove(const char* name) override;
+  int LockDirectory() override;
+  int ListDirectory(std::vector<std::string>* names) override;
 
  private:
   void Log(const char* kind, const std::string& name);
@@ -56,35 +64,73 @@ struct RecordedRun {
 // RecordingHost and records it in `run`. Returns the exit status.
 int RecordRun(const quadsheets::RunOptions& options, RecordedRun* run);
 
-// Fails operation number `fail_at` (counted from 1; removals are not
-// counted) with `host_error`, or, for a write with `short_write`, by
-// accepting only half the bytes.
+// Fails operation number `fail_at` (counted from 1) with `host_error`, or,
+// for a write with `short_write`, by accepting only half the bytes. With a
+// `signal`, that operation is done instead, and then the signal raised in
+// the process.
 class FaultyHost : public quadsheets::HostFiles {
  public:
-  FaultyHost(HostFiles& real, int fail_at, int host_error, bool short_write)
-      : real_(real), fail_at_(fail_at), host_error_(host_error), short_write_(short_write) {}
+  FaultyHost(HostFiles& real, int fail_at, int host_error, bool short_write, int signal = 0)
+      : real_(real),
+        fail_at_(fail_at),
+        host_error_(host_error),
+        short_write_(short_write),
+        signal_(signal) {}
   int Open(const char* name, int* handle) override;
   int Write(int handle, const char* data, std::size_t size, std::size_t* written) override;
   int Close(int handle) override;
   int CreateTemporary(const char* prefix, int* handle, std::string* name) override;
   int Rename(const char* from, const char* to) override;
-  int Remove(const char* name) override { return real_.Remove(name); }
+  int Remove(const char* name) override;
+  int LockDirectory() override;
+  int ListDirectory(std::vector<std::string>* names) override;
 
  private:
-  bool FailsNow() { return ++count_ == fail_at_; }
+  // Counts an operation; whether it is the one to fail.
+  bool FailsNow() { return ++count_ == fail_at_ && signal_ == 0; }
+  // The outcome of an operation done: raises the signal after the one.
+  int Done(int error);
   HostFiles& real_;
   int count_ = 0;
   int fail_at_, host_error_;
   bool short_write_;
+  int signal_;
+};
+
+// Passes every operation to the real host, but opens `device` (such as
+// /dev/full, a device that is always full) in place of the file `name`.
+class DeviceHost : public PassThroughHost {
+ public:
+  DeviceHost(std::string name, std::string device)
+      : name_(std::move(name)), device_(std::move(device)) {}
+  int Open(const char* name, int* handle) override {
+    return real_.Open(name == name_ ? device_.c_str() : name, handle);
+  }
+
+ private:
+  std::string name_, device_;
 };
 
 // Runs the whole generator with `options` in a child process in `dir`, on
 // `host`, with standard output and error sent to files; `prepare`, when
 // given, runs in the child just before the generator. Returns the exit
-// status; a child still running after two minutes is ended by SIGALRM.
+// status, -1 when the child ended by a signal; a child still running after
+// two minutes is ended by SIGALRM.
 int RunInChild(const std::string& dir, quadsheets::HostFiles* host,
                const quadsheets::RunOptions& options, const std::string& out,
                const std::string& err, void (*prepare)() = nullptr);
+
+// RunInChild's child as waitpid gives it (the status or the signal).
+int RunInChildWaitStatus(const std::string& dir, quadsheets::HostFiles* host,
+                         const quadsheets::RunOptions& options, const std::string& out,
+                         const std::string& err, void (*prepare)() = nullptr);
+
+// A signal after every operation of the good run `run` of `options` in
+// turn, SIGINT, SIGTERM and SIGHUP by turns: each run must end by its
+// signal, after one line that names the file the run was about to write,
+// with the files a failure there leaves (every text file and the PDFs
+// before it, when that file is a PDF), and no temporary file.
+void ExpectEveryInterruption(const RecordedRun& run, const quadsheets::RunOptions& options);
 
 }  // namespace quadsheets_test
 

@@ -7,6 +7,7 @@
 // and the PDFs of the earlier sets whole, and leave no file of a final PDF
 // name that is not whole, nor a temporary file. A text file that fails while
 // PDFs are being made ends the run as it would without --pdf, with no PDF.
+// A signal after any operation ends the run the same way, by the signal.
 
 #include <gtest/gtest.h>
 
@@ -105,16 +106,22 @@ class PdfFaultTest : public RecordedPdfRunTest<PdfFaultTest> {
 
 };
 
+// The directory's lock and listing come first, then the text files; a run
+// that writes every PDF removes none.
+constexpr std::size_t kFirstTextOperation = 2;
+constexpr std::size_t kFirstPdfOperation = kFirstTextOperation + 330;
+
 TEST_F(PdfFaultTest, ThePdfsArePlacedInSetOrderAfterTheLastTextFile) {
-  ASSERT_EQ(run_->operations.size(), 370u);
+  ASSERT_EQ(run_->operations.size(), kFirstPdfOperation + 40);
   EXPECT_EQ(run_->good.size(), 120u);
   const std::vector<Operation>& ops = run_->operations;
-  for (std::size_t i = 0; i < 330; ++i) {
+  for (std::size_t i = 0; i < kFirstPdfOperation; ++i) {
     EXPECT_EQ(ops[i].name.find(".PDF"), std::string::npos) << i << " " << ops[i].name;
   }
-  EXPECT_EQ(ops[329].kind + " " + ops[329].name, "close ROOTWK9X.KEY");
+  EXPECT_EQ(ops[kFirstPdfOperation - 1].kind + " " + ops[kFirstPdfOperation - 1].name,
+            "close ROOTWK9X.KEY");
   for (int set = 0; set < 10; ++set) {
-    const Operation* pdf = &ops[330 + static_cast<std::size_t>(set) * 4];
+    const Operation* pdf = &ops[kFirstPdfOperation + static_cast<std::size_t>(set) * 4];
     std::string name = "ROOTWK" + std::to_string(set) + ".PDF";
     EXPECT_EQ(pdf[0].kind + " " + pdf[0].name, "temporary " + name);
     EXPECT_EQ(pdf[1].kind, "write");
@@ -165,12 +172,13 @@ TEST_F(PdfFaultTest, APdfFailureIsReportedAtItsOwnPlacingCall) {
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
     return std::stoll(digits);
   };
-  long long last_text = location(329);  // close ROOTWK9X.KEY
-  long long first_pdf = location(330);  // the temporary file of ROOTWK0.PDF
+  long long last_text = location(kFirstPdfOperation - 1);  // close ROOTWK9X.KEY
+  long long first_pdf = location(kFirstPdfOperation);     // the temporary file of ROOTWK0.PDF
   ASSERT_GT(last_text, 0);
   EXPECT_GT(first_pdf, last_text);
   for (int set = 0; set < 10; ++set) {
-    EXPECT_EQ(location(330 + static_cast<std::size_t>(set) * 4), first_pdf + set) << set;
+    EXPECT_EQ(location(kFirstPdfOperation + static_cast<std::size_t>(set) * 4), first_pdf + set)
+        << set;
   }
 }
 
@@ -185,7 +193,7 @@ TEST_F(PdfFaultTest, ATextFileFailingWhilePdfsAreMadeLeavesNoPdf) {
     if (!name.ends_with(".PDF")) good_texts[name] = bytes;
   }
   int failed = 0;
-  for (std::size_t i = 0; i < 330; ++i) {
+  for (std::size_t i = kFirstTextOperation; i < kFirstPdfOperation; ++i) {
     const Operation& op = run_->operations[i];
     if (!op.name.ends_with("X.KEY") || op.kind == "write") continue;
     ++failed;
@@ -217,6 +225,12 @@ TEST_F(PdfFaultTest, WithoutWorkersTheSameFilesAndFailures) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadDirectory(dir.path()), run_->good);
   ExpectFailedInPdf(failed_dir, failed_status, 14, 0);
+}
+
+// A signal after any operation, in the text files or the PDFs: the PDF
+// being placed leaves no temporary file, and none is placed after it.
+TEST_F(PdfFaultTest, EveryOperationInterrupted) {
+  quadsheets_test::ExpectEveryInterruption(*run_, *options_);
 }
 
 TEST_F(PdfFaultTest, LibharuWithoutMemory) {
@@ -295,11 +309,11 @@ class TypesetPdfFaultTest : public RecordedPdfRunTest<TypesetPdfFaultTest> {
 
 TEST_F(TypesetPdfFaultTest, PlacedInSetOrderSheetsKeySolutions) {
   const std::vector<Operation>& ops = run_->operations;
-  ASSERT_EQ(ops.size(), 330u + 30 * 4);
+  ASSERT_EQ(ops.size(), kFirstPdfOperation + 30 * 4);
   EXPECT_EQ(run_->good.size(), 140u);
   std::vector<std::string> order = PdfOrder();
   for (std::size_t k = 0; k < order.size(); ++k) {
-    const Operation* pdf = &ops[330 + k * 4];
+    const Operation* pdf = &ops[kFirstPdfOperation + k * 4];
     EXPECT_EQ(pdf[0].kind + " " + pdf[0].name, "temporary " + order[k]);
     EXPECT_EQ(pdf[3].kind + " " + pdf[3].name, "rename " + order[k]);
   }
@@ -309,7 +323,7 @@ TEST_F(TypesetPdfFaultTest, AFileThatCannotBePlacedKeepsThoseBeforeIt) {
   // The first, a middle and the last file, each at another of its steps.
   for (std::size_t k : {0u, 13u, 29u}) {
     for (std::size_t step : {0u, 1u, 3u}) {
-      std::size_t operation = 330 + k * 4 + step;
+      std::size_t operation = kFirstPdfOperation + k * 4 + step;
       SCOPED_TRACE(run_->operations[operation].kind + " " + run_->operations[operation].name);
       TempDir dir;
       FaultyHost faulty(CurrentHostFiles(), static_cast<int>(operation + 1), EACCES, false);

@@ -157,6 +157,18 @@ TEST(SeededPdfTest, TitleNamesTheSeed) {
   EXPECT_EQ(Lines(ReadFile(high / "ROOTWK40.QIZ"))[1].substr(0, 16), "Seed 3000000000 ");
 }
 
+// A run without --pdf after a seed's run with it: the texts say the new
+// seed, and no PDF of the old one is left to say another.
+TEST(SeededPdfTest, ARunWithoutPdfsRemovesAnOlderCollectionsPdfs) {
+  TempDir dir, fresh;
+  ASSERT_EQ(RunProgram(kExecutable, {"--seed=2027", "--pdf", "--paper=a4"}, dir.path()).exit_status,
+            0);
+  ASSERT_EQ(RunProgram(kExecutable, {"--seed=555"}, fresh.path()).exit_status, 0);
+  ProcessResult result = RunProgram(kExecutable, {"--seed=555"}, dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(ReadDirectory(dir.path()), ReadDirectory(fresh.path()));
+}
+
 TEST_F(PdfTest, EveryPageShowsItsFileAtItsLinesAndColumns) {
   for (const Paper* paper : {&kA4, &kLetter}) {
     for (int set : {0, 3, 9}) {

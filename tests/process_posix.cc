@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -133,6 +134,17 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   result.raw_out = result.out;
   result.raw_err = result.err;
   return result;
+}
+
+HeldDirectoryLock::HeldDirectoryLock(const std::string& dir) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  handle_ = fd;
+  held_ = flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+HeldDirectoryLock::~HeldDirectoryLock() {
+  if (handle_ >= 0) close(static_cast<int>(handle_));
 }
 
 }  // namespace quadsheets_test

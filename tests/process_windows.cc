@@ -110,4 +110,18 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   return result;
 }
 
+// A run's lock on Windows: its hidden file in the directory, open to no
+// other process, deleted when its last handle closes.
+HeldDirectoryLock::HeldDirectoryLock(const std::string& dir) {
+  HANDLE lock = CreateFileA((dir + "\\ROOTWK.LCK").c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (lock == INVALID_HANDLE_VALUE) return;
+  handle_ = reinterpret_cast<std::intptr_t>(lock);
+  held_ = true;
+}
+
+HeldDirectoryLock::~HeldDirectoryLock() {
+  if (held_) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
 }  // namespace quadsheets_test

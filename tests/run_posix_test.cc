@@ -10,6 +10,9 @@
 
 #include <cstdio>
 
+#include "services/host/failure.h"
+#include "services/host/host_files.h"
+#include "tests/host_doubles.h"
 #include "tests/run_fixture.h"
 #include "tests/support.h"
 
@@ -78,41 +81,48 @@ TEST_F(RunTest, AFifoInASheetsPlace) {
   EXPECT_EQ(ReadFile(dir / "ROOTWK0X.KEY"), FirstLines(File("ROOTWK0X.KEY"), 8));
 }
 
+// A full disk: the device that is always full in ROOTWK7X.KEY's place, put
+// there by the host of a child process that runs the whole generator (a
+// link to it would be replaced by the run's own file). Returns the exit
+// status; the child's output and error are in `scratch`.
+int RunOnAFullDisk(const std::string& dir, const TempDir& scratch, const quadsheets::RunOptions&
+                   options = {}) {
+  DeviceHost full("ROOTWK7X.KEY", "/dev/full");
+  quadsheets::SetVerboseReport(options.verbose);
+  int status = RunInChild(dir, &full, options, scratch / "out", scratch / "err");
+  quadsheets::SetVerboseReport(false);
+  return status;
+}
+
 // --verbose adds one line: the file and the host's reason, or the cause.
 TEST_F(RunTest, VerboseReportNamesTheFileAndTheReason) {
-  struct Case {
-    const char* file;
-    bool directory;  // else a link to /dev/full
-    std::string second_line;
-  };
-  const Case kCases[] = {
-      {"ROOTWK35.QIZ", true, "quadsheets: cannot create 'ROOTWK35.QIZ': Is a directory\n"},
-      {"ROOTWK7X.KEY", false,
-       "quadsheets: cannot write 'ROOTWK7X.KEY': No space left on device\n"},
-  };
-  for (const Case& c : kCases) {
-    for (const char* option : {"-v", "--verbose"}) {
-      TempDir dir;
-      if (c.directory) {
-        ASSERT_EQ(mkdir((dir / c.file).c_str(), 0755), 0);
-      } else {
-        ASSERT_EQ(symlink("/dev/full", (dir / c.file).c_str()), 0);
-      }
-      ProcessResult result = RunProgram(ProgramPath(), {option}, dir.path());
-      EXPECT_EQ(result.exit_status, 1);
-      std::size_t first_end = result.err.find('\n') + 1;
-      EXPECT_TRUE(result.err.starts_with("Error ")) << result.err;
-      EXPECT_EQ(result.err.substr(first_end), c.second_line);
-      ExpectFailedRunFiles(dir.path(), c.file[6] - '0', *files_, {c.file});
-    }
+  for (const char* option : {"-v", "--verbose"}) {
+    TempDir dir;
+    ASSERT_EQ(mkdir((dir / "ROOTWK35.QIZ").c_str(), 0755), 0);
+    ProcessResult result = RunProgram(ProgramPath(), {option}, dir.path());
+    EXPECT_EQ(result.exit_status, 1);
+    std::size_t first_end = result.err.find('\n') + 1;
+    EXPECT_TRUE(result.err.starts_with("Error ")) << result.err;
+    EXPECT_EQ(result.err.substr(first_end),
+              "quadsheets: cannot create 'ROOTWK35.QIZ': Is a directory\n");
+    ExpectFailedRunFiles(dir.path(), 3, *files_, {"ROOTWK35.QIZ"});
   }
+  TempDir dir, scratch;
+  quadsheets::RunOptions verbose;
+  verbose.verbose = true;
+  EXPECT_EQ(RunOnAFullDisk(dir.path(), scratch, verbose), 1);
+  std::string err = ReadFile(scratch / "err");
+  EXPECT_TRUE(err.starts_with("Error ")) << err;
+  EXPECT_EQ(err.substr(err.find('\n') + 1),
+            "quadsheets: cannot write 'ROOTWK7X.KEY': No space left on device\n");
+  ExpectFailedRunFiles(dir.path(), 7, *files_, {"ROOTWK7X.KEY"});
 }
 
 TEST_F(RunTest, AFullDisk) {
-  TempDir dir;
-  ASSERT_EQ(symlink("/dev/full", (dir / "ROOTWK7X.KEY").c_str()), 0);
-  ProcessResult result = RunProgram(ProgramPath(), {}, dir.path());
-  ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 61, 7, *files_,
+  TempDir dir, scratch;
+  int status = RunOnAFullDisk(dir.path(), scratch);
+  std::string err = ReadFile(scratch / "err");
+  ExpectFailedRun(dir.path(), status, ReadFile(scratch / "out"), err, 61, 7, *files_,
                   {"ROOTWK7X.KEY"});
   // The key fails as its set closes; the set's sheets are whole.
   std::map<std::string, std::string> written = ReadDirectory(dir.path());
@@ -121,7 +131,7 @@ TEST_F(RunTest, AFullDisk) {
   }
   EXPECT_FALSE(written.count("ROOTWK80.QIZ"));
   // The README and the man page give this very failure as their example.
-  std::string report = result.err.substr(0, result.err.find('\n'));
+  std::string report = err.substr(0, err.find('\n'));
   std::string readme = ReadFile(std::string(QUADSHEETS_SOURCE_DIR) + "/README.md");
   EXPECT_NE(readme.find("`" + report + "`"), std::string::npos) << report;
   std::string page = ReadFile(std::string(QUADSHEETS_SOURCE_DIR) + "/doc/quadsheets.1.in");
@@ -133,12 +143,13 @@ TEST_F(RunTest, AFullDisk) {
 // A seeded run fails just as the default run does: through the failure
 // report, keeping whole the sets written before the failing one.
 TEST(SeededRunTest, AFullDisk) {
-  TempDir good, dir;
+  TempDir good, dir, scratch;
   ProcessResult result = RunProgram(ProgramPath(), {"--seed=2027"}, good.path());
   ASSERT_EQ(result.exit_status, 0) << result.err;
-  ASSERT_EQ(symlink("/dev/full", (dir / "ROOTWK7X.KEY").c_str()), 0);
-  result = RunProgram(ProgramPath(), {"--seed=2027"}, dir.path());
-  ExpectFailedRun(dir.path(), result.exit_status, result.out, result.err, 61, 7,
+  quadsheets::RunOptions seeded;
+  seeded.seed = 2027;
+  int status = RunOnAFullDisk(dir.path(), scratch, seeded);
+  ExpectFailedRun(dir.path(), status, ReadFile(scratch / "out"), ReadFile(scratch / "err"), 61, 7,
                   ReadDirectory(good.path()), {"ROOTWK7X.KEY"});
 }
 

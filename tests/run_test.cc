@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "services/host/quoting.h"
 #include "tests/run_fixture.h"
 #include "tests/support.h"
 
@@ -163,6 +164,61 @@ TEST_F(RunTest, ASheetThatCannotBeCreated) {
     EXPECT_EQ(written[SheetName(sheet)], FirstLines(File(SheetName(sheet)), 7)) << sheet;
   }
   EXPECT_FALSE(written.count("ROOTWK36.QIZ"));
+}
+
+// A run into a directory that another process has locked is refused at
+// once, touching nothing; once the lock is gone the next run writes its
+// files, and leaves no lock file among them.
+TEST_F(RunTest, ARunIntoALockedDirectoryIsRefused) {
+  TempDir school;
+  std::string dir = school / "class";
+  ASSERT_TRUE(std::filesystem::create_directory(dir));
+  WriteFile(dir + "/ROOTWK00.QIZ", "an older sheet");
+  {
+    HeldDirectoryLock lock(dir);
+    ASSERT_TRUE(lock.held());
+    // The message names the directory the -C options lead to.
+    ProcessResult refused =
+        RunProgram(ProgramPath(), {"-C", school.path(), "-C", "class"}, school.path());
+    EXPECT_EQ(refused.exit_status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "quadsheets: another run is writing into " + quadsheets::Quote(dir) +
+                               "; try again when it has ended\n");
+    std::map<std::string, std::string> untouched = {{"ROOTWK00.QIZ", "an older sheet"}};
+    std::map<std::string, std::string> files = ReadDirectory(dir);
+#if defined(_WIN32)
+    files.erase("ROOTWK.LCK");  // the held lock itself, while it is held
+#endif
+    EXPECT_EQ(files, untouched);
+  }
+  ProcessResult result = RunProgram(ProgramPath(), {}, dir);
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(ReadDirectory(dir), *files_);
+}
+
+// A run replaces the collection in its directory: every PDF a run may
+// write, under its exact name, goes when this run writes none, and so do the
+// temporary files a killed run left while it placed one. A teacher's own
+// files, however close their names, stay.
+TEST_F(RunTest, ReplacesTheCollectionAndKeepsEveryOtherFile) {
+  TempDir dir;
+  for (int set = 0; set < 10; ++set) {
+    WriteFile(dir / ("ROOTWK" + std::to_string(set) + ".PDF"), "an older collection's PDF");
+  }
+  const char* kLeftovers[] = {"ROOTWK3.PDF.4242.0.tmp", "ROOTWK9.PDF.1.17.tmp"};
+  for (const char* name : kLeftovers) WriteFile(dir / name, "cut short");
+  const char* kKept[] = {"ROOTWK0 copy.PDF", "ROOTWK10.PDF",          "ROOTWK0.PDF.bak",
+                         "ROOTWKX.PDF",      "ROOTWK3.PDF.tmp",       "ROOTWK3.PDF.x.0.tmp",
+                         "ROOTWK33.QIZ.12.0.tmp", "ROOTWK3.PDF.12.0.tmp.keep", "OLD.PDF"};
+  std::map<std::string, std::string> expected = *files_;
+  for (const char* name : kKept) {
+    WriteFile(dir / name, name);
+    expected[name] = name;
+  }
+  ProcessResult result = RunProgram(ProgramPath(), {}, dir.path());
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(ReadDirectory(dir.path()), expected);
 }
 
 }  // namespace

@@ -42,18 +42,27 @@ namespace fs = std::filesystem;
 
 // Made absolute while the current directory is still the one the test
 // program started in.
-const std::string kProgramPath = fs::absolute(QUADSHEETS_EXECUTABLE).string();
-const fs::path kSourceDir = fs::absolute(QUADSHEETS_SOURCE_DIR);
-const std::string kGoldenManifestPath = (kSourceDir / "tests/golden/ROOTWK.sha256").string();
+// Made on first use, not at start-up: a test file's own constants are
+// made from them, in an order across files that nothing fixes.
+const fs::path& SourceDir() {
+  static const fs::path dir = fs::absolute(QUADSHEETS_SOURCE_DIR);
+  return dir;
+}
 
 // Where a TempWorkingDir tells a death test's child its directory.
 const char kWorkingDirVariable[] = "QUADSHEETS_TEST_WORKING_DIR";
 
 }  // namespace
 
-const std::string& ProgramPath() { return kProgramPath; }
-const std::string& GoldenManifestPath() { return kGoldenManifestPath; }
-std::string SourcePath(const std::string& relative) { return (kSourceDir / relative).string(); }
+const std::string& ProgramPath() {
+  static const std::string path = fs::absolute(QUADSHEETS_EXECUTABLE).string();
+  return path;
+}
+const std::string& GoldenManifestPath() {
+  static const std::string path = (SourceDir() / "tests/golden/ROOTWK.sha256").string();
+  return path;
+}
+std::string SourcePath(const std::string& relative) { return (SourceDir() / relative).string(); }
 
 TempDir::TempDir() : TempDir(fs::temp_directory_path().string()) {}
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -235,6 +236,21 @@ struct ChildSetup {
   Sink out = Sink::kCaptured;
   Sink err = Sink::kCaptured;
   long file_size_limit = -1;  // bytes a file may hold (ulimit -f); -1: no limit
+};
+
+// Holds the lock of `dir` that a run takes, as another run would, for the
+// object's lifetime.
+class HeldDirectoryLock {
+ public:
+  explicit HeldDirectoryLock(const std::string& dir);
+  ~HeldDirectoryLock();
+  HeldDirectoryLock(const HeldDirectoryLock&) = delete;
+  HeldDirectoryLock& operator=(const HeldDirectoryLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  bool held_ = false;
+  std::intptr_t handle_ = -1;  // a descriptor, or a Windows handle
 };
 
 // Runs `program` with `args` in `dir`, with no standard input; a child still

@@ -71,6 +71,7 @@ FailureCode Flush(ChannelEntry& entry) {
   PendingBytes& pending = entry.pending;
   FailureCode code = 0;
   if (pending.size != 0) {
+    CheckInterruption(entry.name);
     std::size_t written = 0;
     int error = CurrentHostFiles().Write(entry.file, pending.data.get(), pending.size, &written);
     code = FailureCodeForWrite(error, written, pending.size);
@@ -154,6 +155,7 @@ void OpenOutput(std::string_view name, std::int16_t channel, std::int16_t /*reco
   file_name[length] = '\0';
   if (length == 0) ReportFailure(kBadFileName);
   if (FindChannel(channel) != nullptr) ReportFailure(kChannelAlreadyOpen);
+  CheckInterruption(std::string_view(file_name, length));
   int file = -1;
   int error = CurrentHostFiles().Open(file_name, &file);
   if (error != 0) {
@@ -260,6 +262,7 @@ const std::string& ClosedText(std::int16_t channel) {
 void EndRun() {
   CountServiceCall();
   CloseAll();
+  CheckInterruption({});
   std::exit(0);
 }
 

@@ -10,9 +10,11 @@
 // writes as possible; every byte written before CloseAll, EndRun or a failure
 // report is in its file when that call ends. Every failure (a bad name, a
 // channel that is or is not open, any host error) ends the run through
-// ReportFailure. Every operation first reports a fault of the arithmetic
-// done since the last one (services/arithmetic/arithmetic.h), so nothing that
-// a fault would have prevented reaches a file.
+// ReportFailure, and a signal that interrupted the run ends it before the
+// next open or hand-over (services/host/interruption.h). Every operation
+// first reports a fault of the arithmetic done since the last one
+// (services/arithmetic/arithmetic.h), so nothing that a fault would have
+// prevented reaches a file.
 
 #ifndef QUADSHEETS_SERVICES_CHANNELS_CHANNELS_H_
 #define QUADSHEETS_SERVICES_CHANNELS_CHANNELS_H_
@@ -77,7 +79,7 @@ void KeepClosedTexts(bool keep);
 const std::string& ClosedText(std::int16_t channel);
 
 // Closes every open channel as CloseAll does and ends the process with
-// exit status 0.
+// exit status 0, or by the signal that interrupted the run.
 [[noreturn]] void EndRun();
 
 // The one-character text of `code`. REQUIRES (else failure 5): 0..255.

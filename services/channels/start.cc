@@ -12,6 +12,7 @@
 #include "services/arithmetic/arithmetic.h"
 #include "services/host/failure.h"
 #include "services/host/host_errors.h"
+#include "services/host/interruption.h"
 
 namespace quadsheets {
 
@@ -50,6 +51,7 @@ void IgnoreWriteSignals() {
 
 void StartServices(std::uint32_t random_state) {
   IgnoreWriteSignals();
+  CatchInterruptions();
   FillStandardDescriptors();
   EstablishArithmetic();
   RandomState = random_state;

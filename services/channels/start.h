@@ -1,6 +1,8 @@
 // Starting the services, once, before the generator's first statement:
 //   - a host error of a write ends the run with its failure code, never
 //     with a signal (SIGPIPE, SIGXFSZ are ignored);
+//   - SIGINT, SIGTERM and SIGHUP end the run as a failure does, then by
+//     the signal (services/host/interruption.h);
 //   - the standard descriptors 0, 1 and 2 that are closed are opened on
 //     /dev/null, so that no output file is ever one of them;
 //   - the arithmetic setting is established;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "services/host/interruption.h"
 #include "services/host/quoting.h"
 
 namespace quadsheets {
@@ -59,20 +60,6 @@ struct Report {
   bool written = false;
 } report;
 
-// Writes the report to standard error, once. (The start of the services
-// ignores SIGPIPE: a standard error whose reader has gone fails this write,
-// it does not end the process.)
-void WriteReport() {
-  if (report.written) return;
-  report.written = true;
-  for (const char* from = report.text; from < report.text + report.size;) {
-    ssize_t written =
-        ::write(STDERR_FILENO, from, static_cast<size_t>(report.text + report.size - from));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    from += written;
-  }
-}
 
 char* Append(char* out, const char* text) {
   while (*text != '\0') *out++ = *text++;
@@ -109,6 +96,40 @@ char* AppendVerboseLine(char* out, FailureCode code) {
   return out;
 }
 
+// Writes the report to standard error, once, as much as it takes. (The
+// start of the services ignores SIGPIPE: a standard error whose reader has
+// gone fails this write, it does not end the process.)
+void WriteReport() {
+  if (report.written) return;
+  report.written = true;
+  for (const char* from = report.text; from < report.text + report.size;) {
+    ssize_t written =
+        ::write(STDERR_FILENO, from, static_cast<size_t>(report.text + report.size - from));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    from += written;
+  }
+}
+
+// The end of an interrupted run: `file` as CheckInterruption takes it.
+// Its line is built first, as a failure's report is, so that a failure
+// while closing the outputs still writes it.
+[[noreturn]] void ReportInterruption(int signal, std::string_view file) {
+  reporting = true;
+  char* end = Append(report.text, "quadsheets: interrupted ");
+  if (file.empty()) {
+    end = Append(end, "after the last file: the collection in this directory is whole\n");
+  } else {
+    end = Append(end, "while writing ");
+    end = QuoteInto(file.substr(0, sizeof host_failure.file), end);
+    end = Append(end, ": the collection in this directory is incomplete\n");
+  }
+  report.size = static_cast<std::size_t>(end - report.text);
+  if (closing_step != nullptr) closing_step();
+  WriteReport();
+  EndBySignal(signal);
+}
+
 }  // namespace
 
 const char* FailureCause(FailureCode code) {
@@ -134,6 +155,11 @@ std::uint64_t ServiceCallCount() { return service_calls; }
 
 void SetClosingStep(void (*close_outputs)()) { closing_step = close_outputs; }
 
+void CheckInterruption(std::string_view file) {
+  int signal = PendingInterruption();
+  if (signal != 0 && !reporting) ReportInterruption(signal, file);
+}
+
 void ReportFailure(FailureCode code) {
   // A failure while the report itself runs (closing the outputs, say) is not
   // reported again: the first one's report is written, if it has not been
@@ -141,6 +167,11 @@ void ReportFailure(FailureCode code) {
   if (reporting) {
     WriteReport();
     std::_Exit(1);
+  }
+  // A host operation that failed after a signal: cut short by it.
+  int signal = PendingInterruption();
+  if (signal != 0 && host_failure.action != nullptr) {
+    ReportInterruption(signal, std::string_view(host_failure.file, host_failure.file_size));
   }
   reporting = true;
 

@@ -75,8 +75,20 @@ void SetClosingStep(void (*close_outputs)());
 // Builds the report, closes every channel, writes the report and ends the
 // process with status 1. Nothing on the way allocates. Should it be entered
 // again while it runs (closing a channel fails anew), the first failure's
-// report is written, if it was not yet, and the process ends at once.
+// report is written, if it was not yet, and the process ends at once. In a
+// run that a signal has interrupted (services/host/interruption.h), a
+// failure (a write the signal cut short) ends the run as an interruption
+// instead.
 [[noreturn]] void ReportFailure(FailureCode code);
+
+// Ends the run if a signal has interrupted it, as a failure does: every
+// channel keeps what was written to it and is closed, then one line on
+// standard error,
+//   quadsheets: interrupted while writing 'ROOTWK35.QIZ': the collection in this directory is incomplete
+// names `file`, the one the run is about to write; an empty `file` is the
+// run's end, after the last file, and the line says so. The process then
+// ends by the signal. Does nothing once a report has begun.
+void CheckInterruption(std::string_view file);
 
 }  // namespace quadsheets
 

@@ -2,18 +2,37 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(_WIN32)
 #include <windows.h>
 
 #include "services/host/host_paths.h"
+#else
+#include <sys/file.h>
 #endif
+
+#include "services/host/interruption.h"
 
 namespace quadsheets {
 
 namespace {
+
+// A temporary file's name: the prefix, ".", the process number, ".", the
+// attempt, and this.
+constexpr std::string_view kTemporaryEnding = ".tmp";
+
+// Whether `text` is one or more decimal digits.
+bool IsDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
 
 // Every output file is opened write-only, binary and kept from child
 // processes.
@@ -65,19 +84,68 @@ int RenameFile(const char* from, const char* to) {
 int RemoveFile(const char* name) { return ::unlink(name) == 0 ? 0 : errno; }
 #endif
 
+#if !defined(_WIN32)
+// Opens what stands at `name` already, never through a link, and empties it
+// when it is a plain file of no other name. Returns the descriptor; -1 with
+// errno set, or -1 with errno 0 when the name must be freed first (a
+// symbolic link, a file of several names).
+int OpenExisting(const char* name) {
+  // A file that would make the open wait (a FIFO with no reader) is refused
+  // at once (ENXIO) instead.
+  int fd = OpenFile(name, kOutputFlags | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ELOOP) errno = 0;  // a symbolic link
+    return -1;
+  }
+  struct stat info;
+  int error = 0;
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (S_ISREG(info.st_mode)) {
+    if (info.st_nlink > 1) {
+      error = 0;  // its bytes belong to its other names too
+    } else if (::ftruncate(fd, 0) == 0) {
+      return fd;
+    } else {
+      error = errno;
+    }
+  } else {
+    return fd;  // a FIFO or a device: written as it is
+  }
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+#endif
+
 class RealHostFiles final : public HostFiles {
  public:
   int Open(const char* name, int* handle) override {
-    int flags = kOutputFlags | O_CREAT | O_TRUNC;
-#if defined(O_NONBLOCK)
-    // A file that would make the open wait (a FIFO with no reader) is
-    // refused at once (ENXIO) instead.
-    flags |= O_NONBLOCK;
-#endif
-    int fd = OpenFile(name, flags);
+#if defined(_WIN32)
+    int fd = OpenFile(name, kOutputFlags | O_CREAT | O_TRUNC);
     if (fd < 0) return errno;
     *handle = fd;
     return 0;
+#else
+    // A free name, the common case, takes one call. A name in use is opened
+    // as it stands, or freed and made anew; each step is tried again when
+    // another process changes the name between them.
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+      int fd = OpenFile(name, kOutputFlags | O_CREAT | O_EXCL);
+      if (fd < 0) {
+        if (errno != EEXIST) return errno;
+        fd = OpenExisting(name);
+        if (fd < 0 && errno == ENOENT) continue;  // gone since it was found
+      }
+      if (fd >= 0) {
+        *handle = fd;
+        return 0;
+      }
+      if (errno != 0) return errno;
+      if (::unlink(name) != 0 && errno != ENOENT) return errno;
+    }
+    return EEXIST;
+#endif
   }
 
   int Write(int handle, const char* data, std::size_t size, std::size_t* written) override {
@@ -86,7 +154,8 @@ class RealHostFiles final : public HostFiles {
     std::size_t total = 0;
     while (total < size) {
       ssize_t accepted = ::write(handle, data + total, size - total);
-      if (accepted < 0 && errno == EINTR) continue;
+      // A signal that ends the run is not waited out.
+      if (accepted < 0 && errno == EINTR && PendingInterruption() == 0) continue;
 #if defined(O_NONBLOCK)
       // The flag the file was opened with was for the open alone. It changes
       // nothing for a plain file or a device, so it is cleared only where it
@@ -118,7 +187,7 @@ class RealHostFiles final : public HostFiles {
     // O_EXCL: a name that exists already, even as a link, is never opened.
     for (unsigned attempt = 0;; ++attempt) {
       std::string candidate = std::string(prefix) + "." + std::to_string(::getpid()) + "." +
-                              std::to_string(attempt) + ".tmp";
+                              std::to_string(attempt) + std::string(kTemporaryEnding);
       int fd = OpenFile(candidate.c_str(), kOutputFlags | O_CREAT | O_EXCL);
       if (fd >= 0) {
         *handle = fd;
@@ -133,15 +202,64 @@ class RealHostFiles final : public HostFiles {
 
   int Remove(const char* name) override { return RemoveFile(name); }
 
+  int LockDirectory() override {
+#if defined(_WIN32)
+    // A directory cannot be locked here: a hidden file that no other
+    // process may open stands for the lock, and the system deletes it when
+    // the process ends, however it ends.
+    HANDLE lock = CreateFileA(kWindowsLockName, GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (lock != INVALID_HANDLE_VALUE) return 0;  // kept open until the end
+    return GetLastError() == ERROR_SHARING_VIOLATION ? EAGAIN : ENOLCK;
+#else
+    int fd = OpenFile(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      int error = errno == EWOULDBLOCK ? EAGAIN : errno;
+      ::close(fd);
+      return error;
+    }
+    return 0;  // the descriptor stays open, and the lock with it
+#endif
+  }
+
+  int ListDirectory(std::vector<std::string>* names) override {
+    DIR* directory = ::opendir(".");
+    if (directory == nullptr) return errno;
+    names->clear();
+    errno = 0;
+    while (const dirent* entry = ::readdir(directory)) names->emplace_back(entry->d_name);
+    int error = errno;
+    ::closedir(directory);
+    return error;
+  }
+
  private:
   // Names left by earlier runs of the same process number are passed over.
   static constexpr unsigned kTemporaryAttempts = 100;
+  // How often a name in use is freed again for a new file.
+  static constexpr int kOpenAttempts = 8;
+#if defined(_WIN32)
+  static constexpr const char* kWindowsLockName = "ROOTWK.LCK";
+#endif
 };
 
 RealHostFiles real_host;
 HostFiles* current_host = &real_host;
 
 }  // namespace
+
+bool IsTemporaryName(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix) || !name.ends_with(kTemporaryEnding)) return false;
+  name.remove_prefix(prefix.size());
+  name.remove_suffix(kTemporaryEnding.size());
+  if (!name.starts_with('.')) return false;
+  name.remove_prefix(1);
+  std::size_t dot = name.find('.');
+  return dot != std::string_view::npos && IsDigits(name.substr(0, dot)) &&
+         IsDigits(name.substr(dot + 1));
+}
 
 HostFiles& CurrentHostFiles() { return *current_host; }
 

@@ -6,12 +6,19 @@
 // Every operation returns 0 on success or the host's error number (an errno
 // value) on failure. The real host is the process's file system, with names
 // relative to the current directory.
+//
+// Nothing the run writes follows a symbolic link: a text file is opened
+// under its own name only, and a PDF is renamed into place. (On Windows,
+// where making a link takes privileges, a text file's name is opened as it
+// stands.)
 
 #ifndef QUADSHEETS_SERVICES_HOST_HOST_FILES_H_
 #define QUADSHEETS_SERVICES_HOST_HOST_FILES_H_
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace quadsheets {
 
@@ -21,7 +28,10 @@ class HostFiles {
 
   // Opens the file `name` for writing, creating it as a plain file when it
   // does not exist and emptying it when it does; stores its handle. A file
-  // whose open would wait (a FIFO with no reader) is refused at once.
+  // whose open would wait (a FIFO with no reader) is refused at once. A
+  // symbolic link of that name, or a plain file that has other names too (a
+  // hard link), is replaced by a new file: what it led to, or shared its
+  // bytes with, is left as it was.
   virtual int Open(const char* name, int* handle) = 0;
 
   // Writes up to `size` bytes at the end of the file; stores how many the
@@ -41,9 +51,21 @@ class HostFiles {
   // of that name.
   virtual int Rename(const char* from, const char* to) = 0;
 
-  // Removes the file `name`.
+  // Removes the file `name` (a link itself, never what it leads to).
   virtual int Remove(const char* name) = 0;
+
+  // Takes the current directory's lock, held until the process ends
+  // however it ends: the system releases it, and it leaves no file behind.
+  // Returns 0, EAGAIN when another process holds it, or another error when
+  // the file system offers no lock there.
+  virtual int LockDirectory() = 0;
+
+  // Stores the names of the current directory's entries, in no set order.
+  virtual int ListDirectory(std::vector<std::string>* names) = 0;
 };
+
+// Whether `name` is one that CreateTemporary(prefix) makes.
+bool IsTemporaryName(std::string_view name, std::string_view prefix);
 
 // The host in use: the real file system unless a test has put another in
 // its place.

@@ -441,6 +441,8 @@ FailureCode MakeTypesetPdf(const std::string& title, const std::string& producer
 }
 
 FailureCode PlacePdf(const std::string& name, const PdfBytes& bytes) {
+  // A signal ends the run before a temporary file is made, never between.
+  CheckInterruption(name);
   HostFiles& host = CurrentHostFiles();
   // Notes what failed for the verbose report, under the PDF's own name.
   auto failed = [&name](const char* action, int error, FailureCode code) {

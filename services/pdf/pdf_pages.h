@@ -86,7 +86,8 @@ FailureCode MakeTypesetPdf(const std::string& title, const std::string& producer
 
 // Writes `bytes` to a temporary file beside `name` and renames it to `name`;
 // a host operation that fails is noted for the verbose report under `name`.
-// Returns 0 or the failure code; a temporary file is never left behind.
+// Returns 0 or the failure code; a temporary file is never left behind. A
+// run that a signal has interrupted ends here, before the temporary file.
 FailureCode PlacePdf(const std::string& name, const PdfBytes& bytes);
 
 // For tests: from its `n`th allocation on (counted from 1 in each file,

@@ -1,6 +1,7 @@
 #include "services/pdf/pdf_queue.h"
 
 #include <pthread.h>
+#include <signal.h>
 
 #include <condition_variable>
 #include <cstddef>
@@ -116,7 +117,12 @@ void* Work(void* /*unused*/) {
 
 
 // Starts workers until `wanted` run, as many as the host has threads for.
+// They block every signal, so that a signal that ends the run reaches the
+// placing thread and cuts short a write it waits in.
 void StartWorkers(Queue& queue, int wanted) {
+  sigset_t all, own;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &own);
   while (use_workers && !queue.cannot_start && queue.workers_started < wanted) {
     if (pthread_create(&queue.workers[queue.workers_started], nullptr, Work, nullptr) != 0) {
       queue.cannot_start = true;
@@ -124,6 +130,7 @@ void StartWorkers(Queue& queue, int wanted) {
     }
     ++queue.workers_started;
   }
+  pthread_sigmask(SIG_SETMASK, &own, nullptr);
 }
 
 }  // namespace
