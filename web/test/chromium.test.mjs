@@ -13,22 +13,26 @@ import {ArgumentsFor, Digests, GoldenDigests, LaunchChromium, MakeInPage, Native
 
 const kTimeout = {timeout: 120000};
 
-// Each collection with the options the program is given for it.
+// Each collection with the options the program is given for it, and how
+// many files it makes: the 110 texts and, a set, the typeset sheets and key
+// (with the worked solutions, three), or the text style's one PDF.
 const kCollections = [
-  {what: 'the standard collection on A4', options: {seed: '', paper: 'a4'}},
-  {what: 'seed 2027 on Letter', options: {seed: '2027', paper: 'letter'}},
-  {what: 'a seed above 2^31 on A4', options: {seed: '3000000000', paper: 'a4'}},
+  {what: 'the standard collection on A4', options: {seed: '', paper: 'a4'}, files: 130},
+  {what: 'seed 2027 on Letter, with worked solutions', options: {seed: '2027', paper: 'letter', solutions: true},
+   files: 140},
+  {what: 'a seed above 2^31 on A4, the text style', options: {seed: '3000000000', paper: 'a4', style: 'text'},
+   files: 120},
 ];
 
 describe('the page in Chromium', {timeout: 600000}, () => {
   const opened = PageOfSuite(LaunchChromium);
 
-  for (const {what, options} of kCollections) {
+  for (const {what, options, files} of kCollections) {
     test(`${what}: the native program's files, and a zip of exactly them`, kTimeout, async () => {
       const made = await MakeInPage(opened.page, options);
       assert.equal(made.refusal, undefined);
       const native = NativeDigests(ArgumentsFor(options));
-      assert.equal(Object.keys(native).length, 120);
+      assert.equal(Object.keys(native).length, files);
       assert.deepEqual(made.digests, native);
       assert.deepEqual(Digests(fflate.unzipSync(made.zip)), native);
     });
@@ -105,7 +109,7 @@ describe('the page in Chromium', {timeout: 600000}, () => {
       await page.waitForFunction(() => !document.getElementById('results').hidden &&
                                        document.getElementById('seed-error').textContent === '');
       const links = await page.$$eval('#sets a[download]', (all) => all.map((a) => a.download));
-      assert.deepEqual(links, Array.from({length: 10}, (_, q) => `ROOTWK${q}.PDF`));
+      assert.deepEqual(links, Array.from({length: 10}, (_, q) => [`ROOTWK${q}.PDF`, `ROOTWK${q}X.PDF`]).flat());
       await page.click('#zip');
       const name = 'quadsheets-seed-2027.zip';
       for (let i = 0; i < 200 && !readdirSync(downloads).includes(name); ++i) {

@@ -67,10 +67,11 @@ export function NativeRefusal(args) {
 }
 
 // The same arguments the page's interface hands the program.
-export function ArgumentsFor({seed, paper}) {
+export function ArgumentsFor({seed, paper, style, solutions}) {
   const args = [];
   if (seed !== undefined && seed !== '') args.push('--seed=' + seed);
-  args.push('--pdf', '--paper=' + (paper || 'a4'));
+  args.push(style ? '--pdf=' + style : '--pdf', '--paper=' + (paper || 'a4'));
+  if (solutions) args.push('--solutions');
   return args;
 }
 
