@@ -117,12 +117,15 @@ void* Work(void* /*unused*/) {
 
 
 // Starts workers until `wanted` run, as many as the host has threads for.
-// They block every signal, so that a signal that ends the run reaches the
-// placing thread and cuts short a write it waits in.
+// On POSIX hosts they block every signal, so that a signal that ends the
+// run reaches the placing thread and cuts short a write it waits in
+// (Windows calls its console handler on a thread of its own).
 void StartWorkers(Queue& queue, int wanted) {
+#if !defined(_WIN32)
   sigset_t all, own;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &own);
+#endif
   while (use_workers && !queue.cannot_start && queue.workers_started < wanted) {
     if (pthread_create(&queue.workers[queue.workers_started], nullptr, Work, nullptr) != 0) {
       queue.cannot_start = true;
@@ -130,7 +133,9 @@ void StartWorkers(Queue& queue, int wanted) {
     }
     ++queue.workers_started;
   }
+#if !defined(_WIN32)
   pthread_sigmask(SIG_SETMASK, &own, nullptr);
+#endif
 }
 
 }  // namespace
