@@ -225,6 +225,21 @@ TEST_F(RunTest, ASignalEndsARunThatWaitsInAWrite) {
       ASSERT_TRUE(fifo.made());
       pid_t pid = Start({}, dir.path(), scratch / "out", scratch / "err");
       ASSERT_GT(pid, 0);
+      // The set's other sheets are handed over before ROOTWK00.QIZ: once
+      // they stand whole, the run's next wait is the write to the FIFO.
+      // (Under an emulator /proc may not name a wait, and the start-up
+      // sleeps too.)
+      auto deadline = std::chrono::steady_clock::now() + kPatience;
+      auto others_whole = [&] {
+        for (int sheet = 1; sheet < 10; ++sheet) {
+          std::error_code error;
+          if (std::filesystem::file_size(dir / SheetName(sheet), error) != File(SheetName(sheet)).size()) {
+            return false;
+          }
+        }
+        return true;
+      };
+      while (!others_whole() && std::chrono::steady_clock::now() < deadline) sched_yield();
       AwaitWaiting(pid);
       kill(pid, signal);
       status = Wait(pid);

@@ -23,11 +23,19 @@ TEST(PdfOffTest, PdfOptionsAreRefused) {
   }
 }
 
-// The README quotes the refusal; the program says it, for --paper too.
-TEST(PdfOffTest, TheRefusalIsTheOneTheReadmeQuotes) {
+// The printing page quotes the refusal; the program says it, for --paper
+// too.
+TEST(PdfOffTest, TheRefusalIsTheOnePrintingQuotes) {
   const std::string kRefusal = "this quadsheets was built without PDF support";
-  std::string readme = ReadFile(SourcePath("README.md"));
-  EXPECT_NE(readme.find("\"" + kRefusal + "\""), std::string::npos);
+  std::string page = ReadFile(SourcePath("doc/printing.md"));
+  // The page folds its lines: compare with every run of spaces one space.
+  std::string unfolded;
+  for (char c : page) {
+    if (c == '\n') c = ' ';
+    if (c == ' ' && !unfolded.empty() && unfolded.back() == ' ') continue;
+    unfolded += c;
+  }
+  EXPECT_NE(unfolded.find("\"" + kRefusal + "\""), std::string::npos);
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--pdf"}, {"--paper=a4"}, {"--pdf", "--paper", "a4"}}) {
     TempDir dir;
