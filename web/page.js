@@ -155,7 +155,7 @@
     $('choices').addEventListener('submit', MakeWorksheets);
     // What this build of the program offers, from its own usage.
     const usage = await quadsheets.usage();
-    $('style-field').hidden = !/--pdf=/.test(usage);
+    $('style-field').hidden = !/--pdf(\[=STYLE\]|=)/.test(usage);
     $('solutions-field').hidden = !/--solutions/.test(usage);
     $('make').disabled = false;
     $('status').textContent = 'Ready.';

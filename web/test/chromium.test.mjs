@@ -122,6 +122,9 @@ describe('the page in Chromium', {timeout: 600000}, () => {
       await page.reload({waitUntil: 'load'});
       await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
       assert.equal(await page.$eval('#paper', (e) => e.value), 'letter');
+      // The program offers PDF styles and worked solutions: so does the form.
+      assert.equal(await page.$eval('#style-field', (e) => e.hidden), false);
+      assert.equal(await page.$eval('#solutions-field', (e) => e.hidden), false);
       // Every control has a label.
       const unlabelled = await page.$$eval('input, select', (all) =>
         all.filter((e) => e.labels.length === 0).map((e) => e.id));
