@@ -22,12 +22,17 @@ for (const name of ['program', 'wasm', 'fflate', 'version', 'out']) {
 // A script inlined into the page must not end its own element early.
 const script = (text) => text.replace(/<\/(script)/gi, '<\\/$1').replace(/<!--/g, '<\\!--');
 const read = (path) => readFileSync(path, 'utf8');
+// A text shown as it is inside an element.
+const html = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 
 const parts = {
   STYLE: read(join(here, 'page.css')),
   VERSION: args.version,
   WASM: readFileSync(args.wasm).toString('base64').replace(/.{1,76}/g, '$&\n').trimEnd(),
   FFLATE: script(read(args.fflate)),
+  // The notices the page's copies need: quadsheets' own and fflate's.
+  LICENSE: html(read(join(here, '..', 'LICENSE')).trimEnd()),
+  FFLATELICENSE: html(read(join(dirname(args.fflate), '..', 'LICENSE')).trimEnd()),
   PROGRAM: script(read(args.program)),
   INTERFACE: script(read(join(here, 'interface.js'))),
   PAGE: script(read(join(here, 'page.js'))),

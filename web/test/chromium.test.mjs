@@ -125,6 +125,9 @@ describe('the page in Chromium', {timeout: 600000}, () => {
       // The program offers PDF styles and worked solutions: so does the form.
       assert.equal(await page.$eval('#style-field', (e) => e.hidden), false);
       assert.equal(await page.$eval('#solutions-field', (e) => e.hidden), false);
+      // The page carries its licence, and that of the zip library inlined.
+      const notices = await page.$eval('footer', (e) => e.textContent);
+      assert.equal(notices.split('Permission is hereby granted').length - 1, 2);
       // Every control has a label.
       const unlabelled = await page.$$eval('input, select', (all) =>
         all.filter((e) => e.labels.length === 0).map((e) => e.id));
