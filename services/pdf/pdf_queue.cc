@@ -21,10 +21,12 @@ namespace {
 // Making a set's facsimile PDF takes longer than the run takes to write
 // the set's files (some 0.45 ms against 0.36): one worker falls behind,
 // two keep up. The typeset files take some 1 ms each, the worked solutions
-// 3 ms: six keep up with all three. The first typeset file queued starts
-// them all.
+// 3 ms: with all three, ten workers finish the last sets' files soonest
+// where the cores are there (a --solutions run 2.9 times a plain one,
+// against 3.2 with six, timed side by side). The first typeset file queued
+// starts them all.
 constexpr int kTextWorkers = 2;
-constexpr int kWorkers = 6;
+constexpr int kWorkers = 10;
 
 struct Job {
   PdfRequest request;
