@@ -49,20 +49,20 @@ deps_apt_setup() {
 # of the package that the archive does not serve is named, and the rest is
 # unpacked: without the Debian part, the upstream sources as released.
 deps_source() {
-  local spec="$1" dir="$2" fetch="$deps_work/fetch/${1//\//-}"
+  local package="$1" dir="$2" fetch="$deps_work/fetch/${1//\//-}"
   deps_apt_setup
   rm -rf "$fetch" "$dir"
   mkdir -p "$fetch"
   local uris name missing=0
-  uris="$(cd "$fetch" && apt-get "${deps_apt_options[@]}" source --print-uris -qq "$spec")"
+  uris="$(cd "$fetch" && apt-get "${deps_apt_options[@]}" source --print-uris -qq "$package")"
   if [ -z "$uris" ]; then
-    echo "build-dependencies: Debian's archive has no source package $spec" >&2
+    echo "build-dependencies: Debian's archive has no source package $package" >&2
     return 1
   fi
   while read -r uri name _; do
     uri="${uri#\'}"; uri="${uri%\'}"
     if ! /usr/lib/apt/apt-helper download-file "$uri" "$fetch/$name" >/dev/null 2>&1; then
-      echo "build-dependencies: $spec: the archive does not serve $name ($uri)" >&2
+      echo "build-dependencies: $package: the archive does not serve $name ($uri)" >&2
       missing=1
     fi
   done <<<"$uris"
@@ -74,10 +74,10 @@ deps_source() {
     local orig
     orig="$(ls "$fetch"/*.orig.tar.* 2>/dev/null | grep -v '\.asc$' | head -1)"
     if [ -z "$orig" ]; then
-      echo "build-dependencies: $spec: no upstream sources to unpack" >&2
+      echo "build-dependencies: $package: no upstream sources to unpack" >&2
       return 1
     fi
-    echo "build-dependencies: $spec: unpacking $(basename "$orig") without the Debian patches" >&2
+    echo "build-dependencies: $package: unpacking $(basename "$orig") without the Debian patches" >&2
     mkdir -p "$dir"
     tar -xf "$orig" -C "$dir" --strip-components=1
   fi
