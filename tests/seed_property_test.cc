@@ -20,8 +20,8 @@
 // 0, 1, 2^31, 2^32 - 1 (the default collection) and 2027; they are dealt to
 // kShards test cases so that ctest -j spreads them over the cores. The count
 // and the shards are compile-time settings, so that the long sweep is the
-// same test with more seeds (QUADSHEETS_SEED_SWEEP). Where PDFs are made,
-// each sheet's worked solutions (services/pdf/worked_solution.h) must give
+// same test with more seeds (QUADSHEETS_SEED_SWEEP). In every build,
+// each sheet's worked solutions (services/algebra/worked_solution.h) must give
 // its key's fields too.
 
 #include <gtest/gtest.h>
@@ -38,10 +38,8 @@
 
 #include "tests/support.h"
 
-#if QUADSHEETS_WORKED_SOLUTIONS
-#include "services/pdf/set_content.h"
-#include "services/pdf/worked_solution.h"
-#endif
+#include "services/algebra/set_content.h"
+#include "services/algebra/worked_solution.h"
 
 #ifndef QUADSHEETS_SEED_COUNT
 #define QUADSHEETS_SEED_COUNT 1000
@@ -261,7 +259,6 @@ void CheckProblem(int n, std::string_view exponent, std::string_view line,
   }
 }
 
-#if QUADSHEETS_WORKED_SOLUTIONS
 // The worked solutions of a sheet, as the solutions PDF shows them, made in
 // this process from the sheet's text: their rounded roots must be the key's
 // two fields, which proves the key's values from whole-number steps alone.
@@ -284,7 +281,6 @@ void CheckWorkedSolutions(const std::string& sheet_text, const std::vector<std::
     }
   }
 }
-#endif
 
 // Checks the 110 files of the collection of `seed`.
 void CheckCollection(std::uint32_t seed, const std::map<std::string, std::string>& files,
@@ -337,10 +333,8 @@ void CheckCollection(std::uint32_t seed, const std::map<std::string, std::string
                      key[3 * n + 6].substr(8 * sheet, 8), counts);
         if (::testing::Test::HasFailure()) return;
       }
-#if QUADSHEETS_WORKED_SOLUTIONS
       CheckWorkedSolutions(files.at(sheet_name), key, sheet);
       if (::testing::Test::HasFailure()) return;
-#endif
     }
   }
 }

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "services/pdf/pdf_pages.h"
-#include "services/pdf/set_content.h"
+#include "services/algebra/set_content.h"
 #include "services/pdf/typeset_pages.h"
 #include "tests/poppler_output.h"
 #include "tests/support.h"

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "services/host/failure.h"
-#include "services/pdf/set_content.h"
+#include "services/algebra/set_content.h"
 #include "services/pdf/typeset_pages.h"
 
 namespace quadsheets {

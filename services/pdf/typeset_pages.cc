@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "services/pdf/math_line.h"
-#include "services/pdf/worked_solution.h"
+#include "services/algebra/worked_solution.h"
 
 namespace quadsheets {
 

@@ -15,7 +15,7 @@
 #define QUADSHEETS_SERVICES_PDF_TYPESET_PAGES_H_
 
 #include "services/pdf/pdf_canvas.h"
-#include "services/pdf/set_content.h"
+#include "services/algebra/set_content.h"
 
 namespace quadsheets {
 

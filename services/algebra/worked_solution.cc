@@ -1,4 +1,4 @@
-#include "services/pdf/worked_solution.h"
+#include "services/algebra/worked_solution.h"
 
 #include <cstdlib>
 

@@ -7,10 +7,10 @@
 // decided by comparing whole numbers. The rounded roots are what the key
 // must show, so a solution that agrees with its key proves the key's value.
 
-#ifndef QUADSHEETS_SERVICES_PDF_WORKED_SOLUTION_H_
-#define QUADSHEETS_SERVICES_PDF_WORKED_SOLUTION_H_
+#ifndef QUADSHEETS_SERVICES_ALGEBRA_WORKED_SOLUTION_H_
+#define QUADSHEETS_SERVICES_ALGEBRA_WORKED_SOLUTION_H_
 
-#include "services/pdf/set_content.h"
+#include "services/algebra/set_content.h"
 
 namespace quadsheets {
 
@@ -38,4 +38,4 @@ void HundredthsText(long hundredths, char* out);
 
 }  // namespace quadsheets
 
-#endif  // QUADSHEETS_SERVICES_PDF_WORKED_SOLUTION_H_
+#endif  // QUADSHEETS_SERVICES_ALGEBRA_WORKED_SOLUTION_H_

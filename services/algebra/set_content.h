@@ -11,8 +11,8 @@
 // fields of eight characters each. Reading stores everything in fixed
 // arrays: it never allocates, so it may run on any thread.
 
-#ifndef QUADSHEETS_SERVICES_PDF_SET_CONTENT_H_
-#define QUADSHEETS_SERVICES_PDF_SET_CONTENT_H_
+#ifndef QUADSHEETS_SERVICES_ALGEBRA_SET_CONTENT_H_
+#define QUADSHEETS_SERVICES_ALGEBRA_SET_CONTENT_H_
 
 #include <string_view>
 
@@ -78,4 +78,4 @@ bool ReadSetContent(const std::string_view (&texts)[kSetSheets + 1], SetContent*
 
 }  // namespace quadsheets
 
-#endif  // QUADSHEETS_SERVICES_PDF_SET_CONTENT_H_
+#endif  // QUADSHEETS_SERVICES_ALGEBRA_SET_CONTENT_H_

@@ -1,4 +1,4 @@
-#include "services/pdf/set_content.h"
+#include "services/algebra/set_content.h"
 
 #include <cstddef>
 #include <cstring>
