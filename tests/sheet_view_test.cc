@@ -49,10 +49,11 @@ TEST(SheetViewTest, AnEquationIsWrittenAsPosed) {
        "<mn>0</mn></math>"},
       {"-A^2 = 3 - A: a leading sign, no coefficient 1",
        {Term('-', 1, 2, false), Term(0, 3, 0), Term('-', 1, 1, false)}, 1,
-       std::string("<math><mo>") + kMinus + "</mo><msup><mi>A</mi><mn>2</mn></msup><mo>=</mo><mn>3</mn><mo>" +
+       std::string("<math><mo form=\"prefix\">") + kMinus +
+           "</mo><msup><mi>A</mi><mn>2</mn></msup><mo>=</mo><mn>3</mn><mo>" +
            kMinus + "</mo><mi>A</mi></math>"},
       {"12 = -5A^2: the squared term on the right", {Term(0, 12, 0), Term('-', 5, 2)}, 1,
-       std::string("<math><mn>12</mn><mo>=</mo><mo>") + kMinus +
+       std::string("<math><mn>12</mn><mo>=</mo><mo form=\"prefix\">") + kMinus +
            "</mo><mn>5</mn><msup><mi>A</mi><mn>2</mn></msup></math>"},
   };
   for (const Case& c : cases) {

@@ -41,8 +41,13 @@ std::string EquationMathMl(const PosedEquation& eq) {
   for (int t = 0; t < eq.terms; ++t) {
     const PosedTerm& term = eq.term[t];
     if (t == eq.right_from) AppendOperator("=", &out);
-    if (term.sign == '-') AppendOperator(kMinus, &out);
-    if (term.sign == '+') AppendOperator("+", &out);
+    // A sign that opens a side is set close to its term, as a prefix.
+    const bool opens_side = t == 0 || t == eq.right_from;
+    if (term.sign != 0) {
+      out += opens_side ? "<mo form=\"prefix\">" : "<mo>";
+      out += term.sign == '-' ? kMinus : "+";
+      out += "</mo>";
+    }
     if (term.written_coefficient || term.power == 0) {
       out += "<mn>" + std::to_string(term.coefficient) + "</mn>";
     }

@@ -25,7 +25,8 @@ namespace quadsheets {
 inline constexpr int kSheetAnswers = 2 * kSheetProblems;
 
 // The equation `eq` as posed, as one MathML element: its terms in order,
-// the minus sign U+2212, the squared variable as a superscript.
+// the minus sign U+2212, a sign that opens a side set as a prefix (close to
+// its term), the squared variable as a superscript.
 std::string EquationMathMl(const PosedEquation& eq);
 
 // The whole sheet as an HTML fragment (see above).
