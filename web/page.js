@@ -376,9 +376,14 @@
     if (layout) {
       const listed = /--layout=([a-z]+(?:\|[a-z]+)+)/.exec(usage);
       const names = listed ? listed[1].split('|') : ['compact', 'roomy', 'large'];
-      const usual = /default[^.;)]*?\b([a-z]+)\b/.exec(usage.slice(usage.indexOf('--layout')));
+      // The option's own lines, up to the next option: the layout they call
+      // the default ("default: roomy", "the default is roomy", "roomy (the
+      // default)") is the one chosen at first.
+      const own = usage.slice(usage.indexOf('--layout')).split(/\n\s*-/)[0];
+      const name = `(${names.join('|')})`;
+      const usual = new RegExp(`default\\W+(?:is\\W+)?${name}\\b|\\b${name}\\W+\\(?the default`).exec(own);
       $('layout').replaceChildren(...names.map((name) => new Option(name, name)));
-      if (usual && names.includes(usual[1])) $('layout').value = usual[1];
+      if (usual) $('layout').value = usual[1] || usual[2];
     }
   }
 
@@ -433,6 +438,6 @@
     return btoa(text);
   }
 
-  window.quadsheetsPage = {PaperOfLanguages, ReadLink, BytesOf};
+  window.quadsheetsPage = {PaperOfLanguages, ReadLink, BytesOf, OfferWhatTheProgramTakes};
   Start().catch(Failed);
 })();

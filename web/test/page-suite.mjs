@@ -337,6 +337,36 @@ export function PageSuite(engine, launch, {pdfViewer = true} = {}) {
                                  /--layout\b/.test(usage), /--moodle\b/.test(usage)]);
     });
 
+    test('the form reads its choices from any usage text the program may give', kTimeout, async () => {
+      const kUsages = [
+        ['--pdf[=STYLE]  --solutions', {style: true, solutions: true, layout: false, moodle: false}, []],
+        ['--pdf  --paper=NAME', {style: false, solutions: false, layout: false, moodle: false}, []],
+        ['--pdf[=STYLE] --moodle  write ROOTWKMD.XML', {style: true, solutions: false, layout: false, moodle: true}, []],
+        ['--layout=compact|roomy|large  the typeset pages\' layout (default: roomy)\n  --paper=NAME',
+         {style: false, solutions: false, layout: true, moodle: false}, ['compact', 'roomy', 'large', 'roomy']],
+        ['--layout=LAYOUT  compact, roomy or large; the default is large',
+         {style: false, solutions: false, layout: true, moodle: false}, ['compact', 'roomy', 'large', 'large']],
+        ['--layout=compact|roomy|large  roomy (the default)\n  --paper=NAME  (default: compact)',
+         {style: false, solutions: false, layout: true, moodle: false}, ['compact', 'roomy', 'large', 'roomy']],
+        ['--moodled --layouts', {style: false, solutions: false, layout: false, moodle: false}, []],
+      ];
+      await driver.open();
+      for (const [usage, fields, layouts] of kUsages) {
+        const shown = await driver.evaluate((usage) => {
+          quadsheetsPage.OfferWhatTheProgramTakes(usage);
+          const visible = (name) => document.getElementById(name + '-field').getClientRects().length > 0;
+          const layout = document.getElementById('layout');
+          return {
+            fields: {style: visible('style'), solutions: visible('solutions'), layout: visible('layout'),
+                     moodle: visible('moodle')},
+            layouts: visible('layout') ? [...Array.from(layout.options, (o) => o.value), layout.value] : [],
+          };
+        }, usage);
+        assert.deepEqual(shown, {fields, layouts}, usage);
+      }
+      await driver.open();
+    });
+
     test('the page asked the network for nothing and reported no error', kTimeout, async () => {
       if (driver.requests !== null) {
         assert.deepEqual(driver.requests.filter((url) => !/^(blob|data|about):/.test(url)), []);
