@@ -28,8 +28,13 @@
   const $ = (id) => document.getElementById(id);
   // The files offered now, by their blob addresses.
   const links = new Map();
-  // The files of the last collections made, by seed ('' the standard one).
+  // The files of the last few collections made, by seed ('' the standard
+  // one), the oldest dropped first.
   const made = new Map();
+  const kCollectionsKept = 4;
+  // Counts the links followed: a sheet whose collection was still being
+  // made when another link was followed is not shown.
+  let route = 0;
   // The choices the shown results were made for.
   let madeFor = null;
   // The sheet on screen: its text.
@@ -229,7 +234,7 @@
     $('status').textContent = 'Making the worksheets…';
     try {
       const files = await quadsheets.make(options);
-      made.set(SeedName(choices.seed), files);
+      Keep(choices.seed, files);
       ShowFiles(files, choices);
       $('status').textContent = `Ready: ${Object.keys(files).length} files.`;
     } catch (error) {
@@ -241,6 +246,12 @@
     } finally {
       $('make').disabled = false;
     }
+  }
+
+  function Keep(seed, files) {
+    made.delete(SeedName(seed));
+    made.set(SeedName(seed), files);
+    while (made.size > kCollectionsKept) made.delete(made.keys().next().value);
   }
 
   // A link to a sheet: "seed=N&sheet=NN" in either order, the seed left out
@@ -275,6 +286,7 @@
     (seed === '' ? '' : 'seed=' + SeedName(seed) + '&') + 'sheet=' + String(sheet).padStart(2, '0');
 
   function ShowMaker() {
+    ++route;
     $('sheet').hidden = true;
     $('maker').hidden = false;
     shownSheet = null;
@@ -295,6 +307,7 @@
   async function ShowSheet(hash) {
     $('maker').hidden = true;
     $('sheet').hidden = false;
+    const current = ++route;
     const link = ReadLink(hash);
     if (link.error) return SheetError(link.error);
     $('link-error').textContent = '';
@@ -304,14 +317,17 @@
       try {
         files = await quadsheets.make({seed: link.seed, pdf: false});
       } catch (error) {
+        if (current !== route) return;
         return SheetError(/ seed /.test(error.message)
             ? `This link's seed ${QuotedInput(error.message)} names no collection: ${kSeedRule}.`
             : RefusalWords(error));
       }
-      made.set(SeedName(link.seed), files);
+      if (current !== route) return;
+      Keep(link.seed, files);
     }
     const text = files[SheetName(link.sheet)];
     const html = text ? await quadsheets.sheetView(text) : '';
+    if (current !== route) return;
     if (html === '') return SheetError('The page could not read this sheet.');
     $('sheet-view').innerHTML = html;
     shownSheet = text;
