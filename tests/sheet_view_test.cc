@@ -132,6 +132,7 @@ TEST_P(SheetViewOfCollection, EverySheetShowsItsTextAndScoresItsKey) {
         EXPECT_EQ((*it)[1], problem);
         EXPECT_EQ((*it)[2], root);
         EXPECT_EQ((*it)[3], problem);
+        EXPECT_EQ((*it)[4], fields % 2 == 0 ? "first" : "second");
         EXPECT_EQ((*it)[5], problem);
         EXPECT_EQ((*it)[6], root);
         ++fields;

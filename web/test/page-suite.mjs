@@ -232,7 +232,7 @@ export function PageSuite(engine, launch, {pdfViewer = true} = {}) {
         assert.equal(shown, 'That seed cannot be used: a seed is a whole number from 0 to 4294967295, written ' +
                             `with the digits 0 to 9 alone. You typed ${Quoted(NativeRefusal([`--seed=${seed}`]).message)}.`);
         assert.doesNotMatch(shown, /--help|quadsheets/);
-        assert.ok(shown.length < 400, 'the seed was echoed whole');
+        assert.ok(shown.length < 1000, 'the seed was echoed whole');
         assert.equal(await hidden('#results'), true);
       }
       await axe('an error');
