@@ -337,6 +337,45 @@ export function PageSuite(engine, launch, {pdfViewer = true} = {}) {
                                  /--layout\b/.test(usage), /--moodle\b/.test(usage)]);
     });
 
+    test('the layouts and the Moodle quiz from the form, where the program offers them', kTimeout, async () => {
+      const usage = NativeUsage();
+      const layouts = /--layout\b/.test(usage);
+      const moodle = /--moodle\b/.test(usage);
+      await driver.open();
+      const visible = (name) => driver.evaluate((n) => document.getElementById(n + '-field').getClientRects().length > 0,
+                                                name);
+      assert.equal(await visible('layout'), layouts);
+      assert.equal(await visible('moodle'), moodle);
+      if (!layouts && !moodle) return;  // this program offers neither: the form hides both, as checked
+      const paper = await driver.evaluate(() => document.getElementById('paper').value);
+      await driver.type('#seed', '5');
+      if (layouts) await setValue('#layout', 'large');
+      if (moodle) await driver.click('#moodle');
+      for (const style of ['', 'text']) {
+        await setValue('#style', style);
+        // The layout is the typeset pages': the text style takes none.
+        if (layouts) assert.equal(await driver.evaluate(() => document.getElementById('layout').disabled), style === 'text');
+        await driver.evaluate(() => { document.getElementById('made-for').textContent = ''; });
+        await driver.click('#make');
+        const made = style === 'text' ? 'plain text PDFs' : 'typeset PDFs';
+        await waitFor(`() => document.getElementById('made-for').textContent.includes(${JSON.stringify(made)})`);
+        const native = NativeDigests(ArgumentsFor({seed: '5', paper, style, moodle,
+                                                   layout: layouts && style === '' ? 'large' : ''}));
+        const offered = await driver.evaluate(() => Array.from(document.querySelectorAll('#sets a[download]'),
+                                                               (a) => [a.download, a.href]));
+        assert.deepEqual(offered.map(([name]) => name).sort(),
+                         Object.keys(native).filter((name) => !/\.(QIZ|KEY)$/.test(name)).sort());
+        for (const [name, url] of offered) {
+          const bytes = Buffer.from(await driver.evaluate((u) => quadsheetsPage.BytesOf(u), url), 'base64');
+          assert.equal(sha256(bytes), native[name], name);
+        }
+        if (moodle) {
+          assert.match(await text('#sets'), /The Moodle quiz \(ROOTWKMD\.XML\)/);
+        }
+      }
+      await setValue('#style', '');
+    });
+
     test('the form reads its choices from any usage text the program may give', kTimeout, async () => {
       const kUsages = [
         ['--pdf[=STYLE]  --solutions', {style: true, solutions: true, layout: false, moodle: false}, []],
