@@ -187,6 +187,31 @@ export function PageSuite(engine, launch, {pdfViewer = true} = {}) {
       assert.match(await text('#sheet-link'), /#sheet=05$/);
     });
 
+    test('a link followed while an earlier link\'s collection is being made: the later sheet stays', kTimeout,
+         async () => {
+      await driver.open('seed=2027&sheet=37');
+      // The next make (seed 31's texts) waits until the test lets it go.
+      await driver.evaluate(() => {
+        const make = quadsheets.make;
+        quadsheets.make = (options) => new Promise((resolve) => {
+          window.heldMake = () => { quadsheets.make = make; const made = make(options); resolve(made); return made; };
+        });
+        location.hash = 'seed=31&sheet=1';
+      });
+      await waitFor(() => typeof window.heldMake === 'function');
+      // Seed 2027's texts are the page's already: its sheet 2 comes at once.
+      await driver.evaluate(() => { location.hash = 'seed=2027&sheet=2'; });
+      await waitFor(() => document.documentElement.dataset.sheet === '2');
+      const shown = await driver.evaluate(async () => {
+        await Promise.allSettled([window.heldMake()]);
+        // Every step the earlier link had left runs before the next task.
+        for (let i = 0; i < 3; ++i) await new Promise((done) => setTimeout(done, 0));
+        return [document.documentElement.dataset.sheet, document.getElementById('sheet-heading').textContent];
+      });
+      assert.equal(shown[0], '2');
+      assert.match(shown[1], /#2 Seed 2027$/);
+    });
+
     test('a link the page cannot take says so and shows no sheet', kTimeout, async () => {
       const kLinks = [
         ['seed=abc&sheet=1', /seed 'abc' names no collection/],
