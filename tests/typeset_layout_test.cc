@@ -18,6 +18,7 @@
 #include <cmath>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -601,6 +602,21 @@ TEST_P(LayoutCaseTest, SheetsKeyAndSolutions) {
       ExpectInsideMargins(pages, streams, "solutions");
       ExpectSizes(streams, layout, false, "solutions");
       ExpectBaselines(pages, layout, "solutions");
+      // The operators inside a run of the Symbol font keep their spaces, as
+      // extracted: the method's "(−b ± √D)", each discriminant's
+      // "D = ... = 17".
+      int methods = 0, discriminants = 0;
+      for (const std::string& page : raw) {
+        methods += std::regex_search(page, std::regex("\\(" + std::string(kMinus) +
+                                                      "b \u00b1 \u221a(D|\u0394)\\)"));
+        std::string line;
+        for (std::istringstream in(page); std::getline(in, line);) {
+          discriminants += std::regex_match(
+              line, std::regex("(D|\u0394) = .+ = (" + std::string(kMinus) + ")?[0-9]+"));
+        }
+      }
+      EXPECT_EQ(methods, 10);
+      EXPECT_EQ(discriminants, 180);
       std::vector<std::string> of_sheet(10);
       int sheet = -1;
       for (const std::string& page : raw) {
