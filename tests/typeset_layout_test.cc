@@ -183,18 +183,35 @@ struct Stream {
 // none of their own).
 std::vector<Stream> StreamsOf(const std::string& pdf) {
   std::string file = ReadFile(pdf);
-  // The base font of each font resource.
+  // The base font of each font resource: "7 0 obj ... /BaseFont /Symbol",
+  // and a page's "/F3 7 0 R". (Searched by hand: a regular expression
+  // over the whole file recurses too deep for a sanitizer's stack.)
   std::map<std::string, std::string> base_of_object;
-  std::regex font_object("([0-9]+) 0 obj\\s*<<((?:(?!endobj)[\\s\\S])*?)/BaseFont /([A-Za-z-]+)");
-  for (auto it = std::sregex_iterator(file.begin(), file.end(), font_object);
-       it != std::sregex_iterator(); ++it) {
-    base_of_object[(*it)[1]] = (*it)[3];
+  for (std::size_t at = 0; (at = file.find(" 0 obj", at)) != std::string::npos; at += 6) {
+    std::size_t start = at;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(file[start - 1]))) --start;
+    std::size_t end = file.find("endobj", at);
+    std::size_t base = file.find("/BaseFont /", at);
+    if (start == at || base == std::string::npos || base > end) continue;
+    base += 11;
+    std::size_t base_end = file.find_first_of(" \r\n/>", base);
+    base_of_object[file.substr(start, at - start)] = file.substr(base, base_end - base);
   }
   std::map<std::string, std::string> font_of;
-  std::regex resource("/(F[0-9]+) ([0-9]+) 0 R");
-  for (auto it = std::sregex_iterator(file.begin(), file.end(), resource);
-       it != std::sregex_iterator(); ++it) {
-    font_of[(*it)[1]] = base_of_object[(*it)[2]];
+  for (std::size_t at = 0; (at = file.find("/F", at)) != std::string::npos; ++at) {
+    std::size_t name_end = at + 2;
+    while (name_end < file.size() && std::isdigit(static_cast<unsigned char>(file[name_end]))) {
+      ++name_end;
+    }
+    if (name_end == at + 2 || file[name_end] != ' ') continue;
+    std::size_t number_end = name_end + 1;
+    while (number_end < file.size() &&
+           std::isdigit(static_cast<unsigned char>(file[number_end]))) {
+      ++number_end;
+    }
+    if (number_end == name_end + 1 || file.compare(number_end, 4, " 0 R") != 0) continue;
+    font_of[file.substr(at + 1, name_end - at - 1)] =
+        base_of_object[file.substr(name_end + 1, number_end - name_end - 1)];
   }
   std::vector<Stream> streams;
   for (std::size_t at = 0; (at = file.find("stream", at)) != std::string::npos;) {
