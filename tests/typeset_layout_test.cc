@@ -613,7 +613,9 @@ TEST_P(LayoutCaseTest, SheetsKeyAndSolutions) {
       std::vector<Page> pages = PagesOf(solutions_pdf);
       std::vector<std::string> raw = RawPages(solutions_pdf);
       std::vector<Stream> streams = StreamsOf(solutions_pdf);
-      if (c.solution_pages != 0) ASSERT_EQ(static_cast<int>(pages.size()), c.solution_pages);
+      if (c.solution_pages != 0) {
+        ASSERT_EQ(static_cast<int>(pages.size()), c.solution_pages);
+      }
       ASSERT_GE(pages.size(), 10u);
       ASSERT_EQ(streams.size(), pages.size());
       ExpectInsideMargins(pages, streams, "solutions");
