@@ -42,7 +42,7 @@ bool SamePaper(std::string_view a, std::string_view b) {
 
 // A build without PDF support does not offer its options.
 #if QUADSHEETS_WITH_PDF
-#define QUADSHEETS_PDF_SYNOPSIS " [--pdf[=STYLE]] [--solutions]\n                  [--paper=NAME]"
+#define QUADSHEETS_PDF_SYNOPSIS " [--pdf[=STYLE]] [--solutions]\n                  [--paper=NAME] [--layout=NAME]"
 #define QUADSHEETS_PDF_OPTIONS                                                        \
   "      --pdf[=STYLE]        also write each set's PDFs: typeset (the default),\n"    \
   "                           ROOTWK0.PDF to ROOTWK9.PDF the sheets, ROOTWK0X.PDF\n"  \
@@ -51,12 +51,17 @@ bool SamePaper(std::string_view a, std::string_view b) {
   "      --solutions          also write ROOTWK0S.PDF to ROOTWK9S.PDF, the worked\n" \
   "                           solutions of each set (implies --pdf)\n"               \
   "      --paper=NAME         the PDFs' paper, such as a4 or letter (default: the\n" \
-  "                           machine's paper, from " QUADSHEETS_PAPER_SOURCES ")\n"
+  "                           machine's paper, from " QUADSHEETS_PAPER_SOURCES ")\n" \
+  "      --layout=NAME        the typeset pages' layout, at the same sizes on\n"    \
+  "                           every paper: compact (the default; 11 points, a\n"   \
+  "                           page a sheet on A4 and Letter), roomy (5 cm to\n"    \
+  "                           work under each problem) or large (large print,\n"  \
+  "                           16 points and more)\n"
 #define QUADSHEETS_PDF_NOTE ""
 #else
 #define QUADSHEETS_PDF_SYNOPSIS ""
 #define QUADSHEETS_PDF_OPTIONS ""
-#define QUADSHEETS_PDF_NOTE "\nThis build writes no PDFs: it refuses --pdf and --paper.\n"
+#define QUADSHEETS_PDF_NOTE "\nThis build writes no PDFs: it refuses --pdf, --paper and --layout.\n"
 #endif
 
 const char kUsage[] =
@@ -88,6 +93,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   std::optional<std::string> paper;
   std::optional<std::uint32_t> seed;
   std::optional<RunOptions::PdfStyle> pdf_style;
+  std::optional<std::string> layout;
   auto usage_error = [&line](std::string message) {
     line.action = CommandLine::Action::kUsageError;
     line.error = "quadsheets: " + message + "; try 'quadsheets --help'";
@@ -137,6 +143,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         return usage_error("two different papers, " + Quote(*paper) + " and " + Quote(name));
       }
       paper = name;
+    } else if (arg == "--layout" || arg.starts_with("--layout=")) {
+      std::string_view name;
+      if (arg == "--layout") {
+        if (i + 1 == argc) return usage_error("option '--layout' needs a layout name");
+        name = argv[++i];
+      } else {
+        name = arg.substr(std::string_view("--layout=").size());
+      }
+      if (name.empty()) return usage_error("option '--layout' needs a layout name");
+      if (layout && *layout != name) {
+        return usage_error("two different layouts, " + Quote(*layout) + " and " + Quote(name));
+      }
+      layout = name;
     } else if (arg == kSeedOption || arg.starts_with("--seed=")) {
       std::string_view text;
       if (arg == kSeedOption) {
@@ -168,6 +187,21 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                        "PDF support");
 #endif
     line.options.paper = *paper;
+  }
+  if (layout.has_value()) {
+#if QUADSHEETS_WITH_PDF
+    if (!TypesetLayoutNamed(*layout, &line.options.typeset_layout)) {
+      return usage_error("unknown layout " + Quote(*layout) + "; the layouts are " +
+                         TypesetLayoutNames());
+    }
+    if (!line.options.pdf) return usage_error("option '--layout' goes with '--pdf'");
+    if (line.options.pdf_style == RunOptions::PdfStyle::kText) {
+      return usage_error("option '--layout' is for typeset pages, not '--pdf=text'");
+    }
+#else
+    return usage_error("option '--layout' is not available: this quadsheets was built without "
+                       "PDF support");
+#endif
   }
   if (seed) line.options.seed = *seed;
   if (help) {

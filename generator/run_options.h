@@ -10,6 +10,7 @@
 #include <string>
 
 #include "services/pdf/pdf_pages.h"
+#include "services/pdf/typeset_design.h"
 #include "services/arithmetic/random_source.h"
 
 namespace quadsheets {
@@ -32,6 +33,9 @@ struct RunOptions {
   std::string paper;
   // The pages of the PDFs, resolved from the paper before the run starts.
   PdfLayout pdf_layout;
+  // --layout: how roomy the typeset pages are (typeset_design.h), on any
+  // paper; not to be confused with pdf_layout, the paper's geometry.
+  TypesetLayout typeset_layout = TypesetLayout::kCompact;
   // -v: a failure report adds a line naming the file and the host's reason.
   bool verbose = false;
   // The directory the run writes into, as messages name it: the path that

@@ -141,9 +141,21 @@ TEST(PdfRefusalTest, UnknownOrTooSmallPaperTouchesNoFile) {
   const Case kCases[] = {
       {{"--pdf", "--paper=bogus"}, "a4", "quadsheets: unknown paper 'bogus'; try 'a4' or 'letter'\n"},
       {{"--pdf"}, "bogus", "quadsheets: unknown paper 'bogus'; try 'a4' or 'letter'\n"},
-      {{"--pdf", "--paper", "a6"}, "a4",
+      {{"--pdf=text", "--paper", "a6"}, "a4",
        "quadsheets: paper 'a6' is too small: a sheet would need type below 7 points\n"},
-      {{"--pdf"}, "a6", "quadsheets: paper 'a6' is too small: a sheet would need type below 7 points\n"},
+      {{"--pdf=text"}, "a6",
+       "quadsheets: paper 'a6' is too small: a sheet would need type below 7 points\n"},
+      // Typeset pages need the least page of their layout, which the
+      // message gives.
+      {{"--pdf", "--paper", "a6"}, "a4",
+       "quadsheets: paper 'a6' (105 x 148 mm) is too small for the compact layout, which needs "
+       "at least 132 x 167 mm\n"},
+      {{"--solutions", "--layout=large"}, "halfletter",
+       "quadsheets: paper 'halfletter' (140 x 216 mm) is too small for the large layout, which "
+       "needs at least 146 x 202 mm\n"},
+      {{"--pdf", "--layout=roomy"}, "a6",
+       "quadsheets: paper 'a6' (105 x 148 mm) is too small for the roomy layout, which needs "
+       "at least 132 x 167 mm\n"},
       {{"--paper=a4", "-C", "."}, "a4", "quadsheets: option '--paper' goes with '--pdf'; try 'quadsheets --help'\n"},
 #if !defined(_WIN32)
       // A long name is echoed cut, with a mark (Windows holds no variable
@@ -174,7 +186,8 @@ TEST(PdfRefusalTest, HelpOffersThePdfOptions) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_TRUE(result.out.starts_with(
       "Usage: quadsheets [-v] [-C DIR] [--seed=N] [--pdf[=STYLE]] [--solutions]\n"
-      "                  [--paper=NAME]\n"));
+      "                  [--paper=NAME] [--layout=NAME]\n"));
+  EXPECT_NE(result.out.find("      --layout=NAME "), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("      --paper=NAME "), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("no PDFs"), std::string::npos) << result.out;
 }

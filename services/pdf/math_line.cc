@@ -12,9 +12,11 @@ namespace {
 constexpr double kBinarySpace = 0.25;
 constexpr double kRelationSpace = 0.25;
 constexpr double kSymbolSpace = 0.25;
-// An exponent: its size and how far its baseline is raised, of the line's size.
-constexpr double kSuperscriptScale = 0.7;
-constexpr double kSuperscriptRise = 0.38;
+// The exponent 2: the superscript two of Times-Roman, which stands raised on
+// the line's own baseline. Its digit is 406 of 1000 units high (270 to
+// 676), the Symbol font's digits 676: set 7/6 the line's size, it stands
+// 70 % as high as the line's digits.
+constexpr double kSquaredScale = 7.0 / 6.0;
 // The root sign's bar: its height above the baseline and its thickness.
 constexpr double kOverlineHeight = 0.78;
 constexpr double kOverlineWidth = 0.045;
@@ -83,14 +85,16 @@ void MathLine::Variable(char letter) {
   Add(PdfFont::kVariable, text, 0);
 }
 
-void MathLine::Squared() { Add(PdfFont::kSymbol, "2", 0, true); }
+void MathLine::Squared() { Add(PdfFont::kRoman, kRomanSquared, 0, true); }
 
 void MathLine::Binary(const char* op) {
   bool relation = std::strcmp(op, "=") == 0 || std::strcmp(op, "\xbb") == 0;
   double space = relation ? kRelationSpace : kBinarySpace;
   if (std::strcmp(op, "-") == 0) op = kSymbolMinus;
-  bool symbol = std::strcmp(op, "+") != 0 && std::strcmp(op, "=") != 0;
-  Add(symbol ? PdfFont::kSymbol : PdfFont::kSymbol, op, space);
+  // Every operator in Symbol, "+" and "=" too, whose glyphs there match
+  // the minus sign's width and weight: the operator and the numbers either
+  // side of it stay one run of text.
+  Add(PdfFont::kSymbol, op, space);
   pending_space_ = space;
 }
 
@@ -159,7 +163,7 @@ double MathLine::Width(PdfCanvas& canvas) const {
   double width = 0;
   for (int i = 0; i < count_; ++i) {
     const Run& run = runs_[i];
-    double size = run.superscript ? size_ * kSuperscriptScale : size_;
+    double size = run.superscript ? size_ * kSquaredScale : size_;
     width += run.space * size_ + canvas.TextWidth(run.font, size, run.text);
   }
   return width + pending_space_ * size_;
@@ -172,14 +176,14 @@ void MathLine::Draw(PdfCanvas& canvas, double x, double y) const {
   int bar_count = 0;
   for (int i = 0; i < count_; ++i) {
     const Run& run = runs_[i];
-    double size = run.superscript ? size_ * kSuperscriptScale : size_;
+    double size = run.superscript ? size_ * kSquaredScale : size_;
     x += run.space * size_;
     double advance = canvas.TextWidth(run.font, size, run.text);
     if (run.overline) {
       bars[bar_count][0] = x;
       bars[bar_count++][1] = x + advance;
     }
-    canvas.Text(run.font, size, x, y, run.text, run.superscript ? kSuperscriptRise * size_ : 0);
+    canvas.Text(run.font, size, x, y, run.text);
     x += advance;
   }
   double bar = y - kOverlineHeight * size_;

@@ -1,6 +1,7 @@
 // One line of typeset mathematics, built run by run and then measured and
 // drawn on a PdfCanvas: numbers upright in Times, the variable in italic,
-// exponents raised and smaller, the minus sign and the other operators from
+// the exponent 2 as the superscript two (text extraction reads "x²"), at
+// least 70 % of the line's digits' height, the minus sign and the other operators from
 // the Symbol font, binary operators and relations spaced evenly on both
 // sides, a sign before a side's first term set close to it. Every run is
 // kept in a fixed array: building and drawing a line never allocates, and a
@@ -21,7 +22,9 @@ class MathLine {
   static constexpr int kRunCapacity = 64;
 
   // A line set at `size` points.
-  explicit MathLine(double size) : size_(size) {}
+  explicit MathLine(double size = 0) : size_(size) {}
+
+  double Size() const { return size_; }
 
   // Plain text in `font`, after `space` ems.
   void Words(PdfFont font, const char* text, double space = 0);
@@ -56,7 +59,7 @@ class MathLine {
  private:
   struct Run {
     PdfFont font;
-    bool superscript;
+    bool superscript;  // the exponent 2
     bool overline;
     double space;  // before the run, in ems of the line's size
     char text[kRunCapacity];
