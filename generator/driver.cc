@@ -28,10 +28,11 @@ void RunWorksheets(const RunOptions& options) {
   const std::string collection = CollectionNote(options);
   NextRandom();
   NextRandom();
-  CountFrom(state.q, 0, 9, [&options, &collection] {
+  CountFrom(state.q, 0, 9, [&options, &collection, &claim] {
     float discard = 0;
     CountFrom(discard, 1, state.q, [] { NextRandom(); });
     state.KeyFormat = kKeyPicture;
+    RemoveOlderFiles(static_cast<int>(state.q), claim);
     OpenOutput("ROOTWK" + NumText(state.q) + "X.KEY", kKeyChannel, kRecordLength);
     WriteKeyHeader(collection);
     CountFrom(state.j, 1, 10, [&collection] {
@@ -47,7 +48,6 @@ void RunWorksheets(const RunOptions& options) {
     CloseAll();
     if (options.pdf) QueueSetPdf(static_cast<int>(state.q), options);
   });
-  RemoveStalePdfs(options, claim);
   if (options.pdf) PlaceSetPdfs();
   EndRun();
 }

@@ -133,11 +133,12 @@ TEST_F(FaultSweepTest, EveryOperationFailed) {
   }
 }
 
-// The lock taken by another process refuses the run before it touches a
-// file; a directory that offers no lock, or cannot be listed, is written
+// The lock taken by another process, or one that cannot be taken, refuses
+// the run before it touches a file; a directory that offers no lock, or cannot be listed, is written
 // all the same (with the PDFs of an older collection removed by name); a
-// PDF of an older collection that cannot be removed fails the run once
-// every text file stands.
+// PDF of an older collection that cannot be removed fails the run before
+// its set's first text file, the sets before it whole and without their
+// older PDFs.
 TEST_F(FaultSweepTest, TheDirectorysStepsFailed) {
   struct Case {
     std::size_t operation;
@@ -145,19 +146,20 @@ TEST_F(FaultSweepTest, TheDirectorysStepsFailed) {
     int status;
     std::string err;  // for status 1, the report's code
   };
-  // Where an older collection's ten PDFs stand, each is removed in turn
-  // after the last text file.
-  const std::size_t kRemoval = kFirstTextOperation + kTextOperations;
+  // Where an older collection's ten PDFs stand, each set's is removed
+  // just before the set's first text file.
+  auto removal = [](std::size_t set) { return kFirstTextOperation + set * (1 + kTextOperations / 10); };
   const Case kCases[] = {
       {0, EAGAIN, 2, "quadsheets: another run is writing into '.'; try again when it has ended\n"},
       {0, ENOLCK, 0, ""},
       {0, EOPNOTSUPP, 0, ""},
-      {0, EACCES, 0, ""},
+      {0, EACCES, 2, "quadsheets: cannot lock '.' against other runs: Permission denied\n"},
+      {0, EIO, 2, "quadsheets: cannot lock '.' against other runs: Input/output error\n"},
       {1, EACCES, 0, ""},
       {1, EIO, 0, ""},
-      {kRemoval, EACCES, 1, "75"},
-      {kRemoval + 9, EISDIR, 1, "75"},
-      {kRemoval + 4, EROFS, 1, "70"},
+      {removal(0), EACCES, 1, "75"},
+      {removal(9), EPERM, 1, "75"},
+      {removal(4), EROFS, 1, "70"},
   };
   for (const Case& c : kCases) {
     const Operation& op = run_->operations[std::min(c.operation, run_->operations.size() - 1)];
@@ -174,11 +176,17 @@ TEST_F(FaultSweepTest, TheDirectorysStepsFailed) {
                             run_->scratch / "err");
     std::string err = ReadFile(run_->scratch / "err");
     if (c.status == 1) {
+      std::size_t failing_set = (c.operation - kFirstTextOperation) / (1 + kTextOperations / 10);
       quadsheets_test::ExpectFailedRun(dir.path(), status, ReadFile(run_->scratch / "out"), err,
-                                       std::stoi(c.err), 10, run_->good, older);
-      // The PDFs before the one that failed are gone.
-      for (std::size_t set = 0; set < c.operation - kRemoval; ++set) {
-        EXPECT_FALSE(ReadDirectory(dir.path()).count("ROOTWK" + std::to_string(set) + ".PDF"));
+                                       std::stoi(c.err), static_cast<int>(failing_set), run_->good,
+                                       older);
+      // The failing set has no text file; the PDFs of the sets before it
+      // are gone, its own and those after it still stand.
+      std::map<std::string, std::string> files = ReadDirectory(dir.path());
+      for (std::size_t set = 0; set < 10; ++set) {
+        std::string set_digit = std::to_string(set);
+        EXPECT_EQ(files.count("ROOTWK" + set_digit + ".PDF"), set < failing_set ? 0u : 1u) << set;
+        EXPECT_EQ(files.count("ROOTWK" + set_digit + "X.KEY"), set < failing_set ? 1u : 0u) << set;
       }
       continue;
     }

@@ -344,6 +344,139 @@ TEST_F(TypesetPdfFaultTest, LibharuWithoutMemory) {
   EXPECT_LT(from, 1000);
 }
 
+// A --solutions run over an older collection (another seed's, with all its
+// PDFs), every operation failed in turn: whatever the failure, each set
+// holds its texts with their own PDFs or with none, and nothing else stands
+// in the directory.
+class OlderCollectionFaultTest : public quadsheets_test::SharedRunTest<OlderCollectionFaultTest> {
+ public:
+  static RunOptions Options(std::uint32_t seed) {
+    RunOptions options;
+    options.pdf = true;
+    options.solutions = true;
+    options.paper = "a4";
+    options.seed = seed;
+    return options;
+  }
+
+  static void MakeSharedRun() {
+    options_ = new RunOptions(Options(kStartingRandomState));
+    ASSERT_EQ(ResolvePdfPaper(options_), "");
+    RunOptions older_options = Options(2027);
+    ASSERT_EQ(ResolvePdfPaper(&older_options), "");
+    older_ = new RecordedRun;
+    ASSERT_EQ(quadsheets_test::RecordRun(older_options, older_), 0);
+    ASSERT_EQ(older_->good.size(), 140u);
+    run_ = new RecordedRun;
+    PutOlderCollection(run_->good_dir.path());
+    ASSERT_EQ(quadsheets_test::RecordRun(*options_, run_), 0);
+    ASSERT_EQ(run_->good.size(), 140u);
+  }
+
+ protected:
+  static void TearDownTestSuite() {
+    delete run_;
+    delete older_;
+    delete options_;
+  }
+
+  static void PutOlderCollection(const std::string& dir) {
+    for (const auto& [name, bytes] : older_->good) quadsheets_test::WriteFile(dir + "/" + name, bytes);
+  }
+
+  // Which collection set `set`'s eleven texts in `files` are of: the
+  // older's, the run's, or neither (a set being written).
+  enum class Holds { kOlder, kNewer, kMixed };
+  static Holds SetTexts(const std::map<std::string, std::string>& files, char set) {
+    bool older = true, newer = true;
+    for (const auto& [name, bytes] : run_->good) {
+      if (name[6] != set || name.ends_with(".PDF")) continue;
+      auto found = files.find(name);
+      std::string held = found == files.end() ? "<none>" : found->second;
+      older = older && held == older_->good.at(name);
+      newer = newer && held == bytes;
+    }
+    return older ? Holds::kOlder : newer ? Holds::kNewer : Holds::kMixed;
+  }
+
+  // The rule, for the files a run left.
+  static void ExpectNoSetMixed(const std::map<std::string, std::string>& files) {
+    for (const auto& [name, bytes] : files) {
+      ASSERT_TRUE(run_->good.count(name)) << "unexpected file " << name;
+      ASSERT_TRUE(name.size() > 6 && name[6] >= '0' && name[6] <= '9') << name;
+      if (!name.ends_with(".PDF")) continue;
+      Holds texts = SetTexts(files, name[6]);
+      if (texts == Holds::kOlder) {
+        EXPECT_EQ(bytes, older_->good.at(name)) << name << " beside the older texts";
+      } else if (texts == Holds::kNewer) {
+        EXPECT_EQ(bytes, run_->good.at(name)) << name << " beside the new texts";
+      } else {
+        ADD_FAILURE() << name << " beside a set of texts of two collections";
+      }
+    }
+  }
+
+  static inline RunOptions* options_ = nullptr;
+  static inline RecordedRun* older_ = nullptr;
+  static inline RecordedRun* run_ = nullptr;
+};
+
+TEST_F(OlderCollectionFaultTest, EachSetsOlderPdfsGoBeforeItsFirstText) {
+  // Lock, listing, then for each set its three older PDFs removed, its 33
+  // text operations; then the 30 PDFs placed, four operations each.
+  const std::vector<Operation>& ops = run_->operations;
+  ASSERT_EQ(ops.size(), 2u + 10 * (3 + 33) + 30 * 4);
+  for (int set = 0; set < 10; ++set) {
+    const Operation* first = &ops[2 + static_cast<std::size_t>(set) * 36];
+    std::string digit = std::to_string(set);
+    EXPECT_EQ(first[0].kind + " " + first[0].name, "remove ROOTWK" + digit + ".PDF");
+    EXPECT_EQ(first[1].kind + " " + first[1].name, "remove ROOTWK" + digit + "X.PDF");
+    EXPECT_EQ(first[2].kind + " " + first[2].name, "remove ROOTWK" + digit + "S.PDF");
+    EXPECT_EQ(first[3].kind + " " + first[3].name, "open ROOTWK" + digit + "X.KEY");
+  }
+}
+
+// The sweep is cut into shards, each its own test, so that ctest -j spreads
+// them over the cores: shard k fails the operations k, k + kShards, ...
+constexpr int kOlderCollectionShards = 8;
+
+class OlderCollectionSweepTest : public OlderCollectionFaultTest,
+                                 public testing::WithParamInterface<int> {};
+
+TEST_P(OlderCollectionSweepTest, EveryOperationFailedLeavesNoSetMixed) {
+  // A removal answered EISDIR meets a folder, which stays: no errno that
+  // says so is given to a removal here.
+  const int kErrors[] = {ENOSPC, EIO, EACCES, EROFS, EISDIR};
+  const int kErrorCount = sizeof kErrors / sizeof kErrors[0];
+  int failed_runs = 0;
+  int runs = 0;
+  for (std::size_t i = static_cast<std::size_t>(GetParam()); i < run_->operations.size();
+       i += kOlderCollectionShards) {
+    ++runs;
+    const Operation& op = run_->operations[i];
+    int error = kErrors[i % kErrorCount];
+    if (op.kind == "remove" && error == EISDIR) error = EPERM;
+    bool short_write = op.kind == "write" && i % 2 == 0;
+    SCOPED_TRACE("operation " + std::to_string(i + 1) + ": " + op.kind + " " + op.name +
+                 (short_write ? " (short)" : " errno " + std::to_string(error)));
+    TempDir dir;
+    PutOlderCollection(dir.path());
+    FaultyHost faulty(CurrentHostFiles(), static_cast<int>(i + 1), error, short_write);
+    int status =
+        RunInChild(dir.path(), &faulty, *options_, run_->scratch / "out", run_->scratch / "err");
+    EXPECT_TRUE(status == 0 || status == 1 || status == 2) << status;
+    if (status != 0) ++failed_runs;
+    std::map<std::string, std::string> files = ReadDirectory(dir.path());
+    ASSERT_NO_FATAL_FAILURE(ExpectNoSetMixed(files));
+    if (::testing::Test::HasFailure()) break;
+  }
+  // Every operation but the listing (without which the run removes by
+  // name) fails the run.
+  EXPECT_EQ(failed_runs, GetParam() == 1 ? runs - 1 : runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, OlderCollectionSweepTest, testing::Range(0, kOlderCollectionShards));
+
 // The placing thread waits for a file a worker holds back until then: the
 // worker's mark must wake it. One file, in a child process that a missed
 // wake-up would leave waiting until its alarm.

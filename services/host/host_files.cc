@@ -75,7 +75,18 @@ int RenameFile(const char* from, const char* to) {
   return error;
 }
 
-int RemoveFile(const char* name) { return ::_wunlink(WideName(name).c_str()) == 0 ? 0 : errno; }
+// A folder in the way is named as POSIX hosts name it.
+int RemoveFile(const char* name) {
+  std::wstring wide = WideName(name);
+  if (::_wunlink(wide.c_str()) == 0) return 0;
+  int error = errno;
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (error == EACCES && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    error = EISDIR;
+  }
+  return error;
+}
 #else
 int RenameFile(const char* from, const char* to) {
   return std::rename(from, to) == 0 ? 0 : errno;
@@ -212,6 +223,10 @@ class RealHostFiles final : public HostFiles {
     if (lock != INVALID_HANDLE_VALUE) return 0;  // kept open until the end
     return GetLastError() == ERROR_SHARING_VIOLATION ? EAGAIN : ENOLCK;
 #else
+    // The lock needs a descriptor that can be read: a directory that may be
+    // written but not read (mode 0333) gives none (EACCES), and then no
+    // lock at all can be had there, neither by flock nor by fcntl, since a
+    // descriptor opened only to name the directory (O_PATH) takes neither.
     int fd = OpenFile(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -249,6 +264,14 @@ RealHostFiles real_host;
 HostFiles* current_host = &real_host;
 
 }  // namespace
+
+bool OffersNoLock(int error) {
+  return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS
+#if defined(ENOTSUP) && ENOTSUP != EOPNOTSUPP
+         || error == ENOTSUP
+#endif
+      ;
+}
 
 bool IsTemporaryName(std::string_view name, std::string_view prefix) {
   if (!name.starts_with(prefix) || !name.ends_with(kTemporaryEnding)) return false;

@@ -55,14 +55,19 @@ class HostFiles {
   virtual int Remove(const char* name) = 0;
 
   // Takes the current directory's lock, held until the process ends
-  // however it ends: the system releases it, and it leaves no file behind.
-  // Returns 0, EAGAIN when another process holds it, or another error when
-  // the file system offers no lock there.
+  // however it ends: the system releases it. Returns 0; EAGAIN when another
+  // process holds it; an error for which OffersNoLock holds when the file
+  // system offers no lock there; or another error when the lock cannot be
+  // had (a directory that may be written but not read, say).
   virtual int LockDirectory() = 0;
 
   // Stores the names of the current directory's entries, in no set order.
   virtual int ListDirectory(std::vector<std::string>* names) = 0;
 };
+
+// Whether LockDirectory's `error` says that the file system offers no lock
+// (as opposed to one that could not be taken).
+bool OffersNoLock(int error);
 
 // Whether `name` is one that CreateTemporary(prefix) makes.
 bool IsTemporaryName(std::string_view name, std::string_view prefix);
