@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <semaphore>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "services/pdf/pdf_pages.h"
 #include "services/pdf/pdf_queue.h"
 #include "tests/host_doubles.h"
+#include "tests/pass_through_host.h"
 #include "tests/support.h"
 
 namespace quadsheets {
@@ -476,6 +479,72 @@ TEST_P(OlderCollectionSweepTest, EveryOperationFailedLeavesNoSetMixed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, OlderCollectionSweepTest, testing::Range(0, kOlderCollectionShards));
+
+// Logs, for every write to a temporary file, the file's mode as the bytes
+// arrive, one line "name mode" to a file outside the run's directory.
+class ModeWatchingHost : public quadsheets_test::PassThroughHost {
+ public:
+  explicit ModeWatchingHost(std::string log) : log_(std::move(log)) {}
+  int CreateTemporary(const char* prefix, int* handle, std::string* name) override {
+    int error = real_.CreateTemporary(prefix, handle, name);
+    if (error == 0) names_[*handle] = prefix;
+    return error;
+  }
+  int Write(int handle, const char* data, std::size_t size, std::size_t* written) override {
+    struct stat info;
+    auto found = names_.find(handle);
+    if (found != names_.end() && fstat(handle, &info) == 0) {
+      std::FILE* log = std::fopen(log_.c_str(), "a");
+      std::fprintf(log, "%s %o\n", found->second.c_str(), static_cast<unsigned>(info.st_mode & 07777));
+      std::fclose(log);
+    }
+    return real_.Write(handle, data, size, written);
+  }
+
+ private:
+  std::string log_;
+  std::map<int, std::string> names_;
+};
+
+// While a PDF's bytes are written to its temporary file, the temporary file
+// is never more readable than the file it becomes: a private answer key's
+// bytes are never open to others, not even for a moment.
+TEST(TemporaryFileTest, NeverMoreReadableThanTheFileItBecomes) {
+  RunOptions options;
+  options.pdf = true;
+  options.pdf_style = RunOptions::PdfStyle::kText;
+  options.paper = "a4";
+  ASSERT_EQ(ResolvePdfPaper(&options), "");
+  TempDir dir, scratch;
+  ASSERT_EQ(RunInChild(dir.path(), &CurrentHostFiles(), options, scratch / "out", scratch / "err"), 0);
+  const mode_t kModes[] = {0600, 0640, 0644, 0600, 0400};
+  for (int set = 0; set < 5; ++set) {
+    std::string name = dir / ("ROOTWK" + std::to_string(set) + ".PDF");
+    ASSERT_EQ(chmod(name.c_str(), kModes[set]), 0);
+  }
+  for (mode_t mask : {022, 077}) {
+    SCOPED_TRACE(mask);
+    std::remove((scratch / "modes").c_str());
+    ModeWatchingHost watching(scratch / "modes");
+    mode_t previous = umask(mask);
+    int status = RunInChild(dir.path(), &watching, options, scratch / "out", scratch / "err");
+    umask(previous);
+    ASSERT_EQ(status, 0) << ReadFile(scratch / "err");
+    std::istringstream lines(ReadFile(scratch / "modes"));
+    std::string name;
+    unsigned mode = 0;
+    int seen = 0;
+    while (lines >> name >> std::oct >> mode) {
+      ++seen;
+      struct stat final_file;
+      ASSERT_EQ(stat((dir / name).c_str(), &final_file), 0) << name;
+      EXPECT_EQ(mode & ~(final_file.st_mode & 07777), 0u) << name << " written at " << std::oct
+                                                          << mode;
+      if (name[6] - '0' < 5) EXPECT_EQ(final_file.st_mode & 07777, kModes[name[6] - '0']) << name;
+    }
+    EXPECT_EQ(seen, 10);
+  }
+}
 
 // The placing thread waits for a file a worker holds back until then: the
 // worker's mark must wake it. One file, in a child process that a missed

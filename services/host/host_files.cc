@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,19 +47,88 @@ constexpr int kOutputFlags = O_WRONLY | O_BINARY | O_NOINHERIT;
 constexpr int kOutputFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
 #endif
 
+// The mode a new file is created with, the umask applied: readable and
+// writable by all whom the umask lets.
+constexpr int kNewFileMode = 0666;
+// The mode a temporary file is created with: its owner's alone, until it
+// takes the mode of the file it will replace.
+constexpr int kPrivateMode = 0600;
+
 // open(), tried again when a signal interrupts it; the descriptor or -1 with
 // errno set. Windows opens the name in its wide form.
-int OpenFile(const char* name, int flags) {
+int OpenFile(const char* name, int flags, int mode = kNewFileMode) {
   int fd;
   do {
 #if defined(_WIN32)
-    fd = ::_wopen(WideName(name).c_str(), flags, 0666);
+    fd = ::_wopen(WideName(name).c_str(), flags, mode);
 #else
-    fd = ::open(name, flags, 0666);
+    fd = ::open(name, flags, mode);
 #endif
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
+
+// The permissions of a plain file the run removed, for the file it makes
+// later under the same name.
+struct Permissions {
+  unsigned mode;
+  unsigned group;
+};
+
+// The permissions of the plain file at `name`; false when none stands there.
+bool PlainFilePermissions(const char* name, Permissions* permissions) {
+#if defined(_WIN32)
+  (void)name;
+  (void)permissions;
+  return false;
+#else
+  struct stat info;
+  if (::lstat(name, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  *permissions = {static_cast<unsigned>(info.st_mode & 0777), static_cast<unsigned>(info.st_gid)};
+  return true;
+#endif
+}
+
+#if defined(_WIN32)
+// A new file takes the folder's permissions, and so does the file that
+// replaces another: nothing to change.
+int TakeReplacedPermissions(int /*fd*/, const char* /*name*/, const Permissions* /*removed*/) {
+  return 0;
+}
+#else
+// Gives the temporary file `fd`, created private, the permissions of the
+// plain file `name` it will replace (or, with none there, of the one of
+// that name the run removed, `removed`), and that file's group where the
+// process may set it (else the group's bits are dropped, so that no other
+// group reads what that one could not); with neither, the mode a new file
+// gets under the umask. The file is never more readable than the one it
+// becomes.
+int TakeReplacedPermissions(int fd, const char* name, const Permissions* removed) {
+  mode_t mode;
+  Permissions replaced;
+  struct stat own;
+  bool found = PlainFilePermissions(name, &replaced);
+  if (!found && removed != nullptr) {
+    replaced = *removed;
+    found = true;
+  }
+  if (found) {
+    mode = static_cast<mode_t>(replaced.mode);
+    if (::fstat(fd, &own) != 0) return errno;
+    gid_t group = static_cast<gid_t>(replaced.group);
+    if (own.st_gid != group && ::fchown(fd, static_cast<uid_t>(-1), group) != 0) {
+      mode &= ~static_cast<mode_t>(070);
+    }
+  } else {
+    // The umask can only be read by setting it. No other thread of the run
+    // creates a file, so none sees it changed for the moment.
+    mode_t mask = ::umask(077);
+    ::umask(mask);
+    mode = static_cast<mode_t>(kNewFileMode) & ~mask;
+  }
+  return ::fchmod(fd, mode) == 0 ? 0 : errno;
+}
+#endif
 
 #if defined(_WIN32)
 // Windows' rename() refuses to replace a file; MoveFileEx replaces it in
@@ -199,8 +269,16 @@ class RealHostFiles final : public HostFiles {
     for (unsigned attempt = 0;; ++attempt) {
       std::string candidate = std::string(prefix) + "." + std::to_string(::getpid()) + "." +
                               std::to_string(attempt) + std::string(kTemporaryEnding);
-      int fd = OpenFile(candidate.c_str(), kOutputFlags | O_CREAT | O_EXCL);
+      int fd = OpenFile(candidate.c_str(), kOutputFlags | O_CREAT | O_EXCL, kPrivateMode);
       if (fd >= 0) {
+        auto removed = removed_.find(prefix);
+        int error = TakeReplacedPermissions(
+            fd, prefix, removed == removed_.end() ? nullptr : &removed->second);
+        if (error != 0) {
+          ::close(fd);
+          RemoveFile(candidate.c_str());
+          return error;
+        }
         *handle = fd;
         *name = std::move(candidate);
         return 0;
@@ -211,7 +289,13 @@ class RealHostFiles final : public HostFiles {
 
   int Rename(const char* from, const char* to) override { return RenameFile(from, to); }
 
-  int Remove(const char* name) override { return RemoveFile(name); }
+  int Remove(const char* name) override {
+    Permissions permissions;
+    bool plain = PlainFilePermissions(name, &permissions);
+    int error = RemoveFile(name);
+    if (error == 0 && plain) removed_[name] = permissions;
+    return error;
+  }
 
   int LockDirectory() override {
 #if defined(_WIN32)
@@ -255,6 +339,8 @@ class RealHostFiles final : public HostFiles {
   static constexpr unsigned kTemporaryAttempts = 100;
   // How often a name in use is freed again for a new file.
   static constexpr int kOpenAttempts = 8;
+  // The permissions of the plain files removed, by name.
+  std::map<std::string, Permissions> removed_;
 #if defined(_WIN32)
   static constexpr const char* kWindowsLockName = "ROOTWK.LCK";
 #endif

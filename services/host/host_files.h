@@ -44,14 +44,19 @@ class HostFiles {
 
   // Creates a new, empty plain file for writing whose name starts with
   // `prefix` and is used by no other file; stores its handle and its name.
-  // Never opens or replaces an existing file.
+  // Never opens or replaces an existing file. The file is made for being
+  // renamed to `prefix`: it takes the permissions of a plain file of that
+  // name (and its group where the process may set it), or of the plain file
+  // of that name that Remove removed earlier in the process, else those of
+  // a new file under the umask, and is never more readable than that.
   virtual int CreateTemporary(const char* prefix, int* handle, std::string* name) = 0;
 
   // Gives the file `from` the name `to` in one step, replacing a plain file
   // of that name.
   virtual int Rename(const char* from, const char* to) = 0;
 
-  // Removes the file `name` (a link itself, never what it leads to).
+  // Removes the file `name` (a link itself, never what it leads to); a
+  // plain file's permissions are kept for CreateTemporary.
   virtual int Remove(const char* name) = 0;
 
   // Takes the current directory's lock, held until the process ends
