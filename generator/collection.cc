@@ -37,15 +37,25 @@ std::vector<std::string> AllPdfNames() {
   return names;
 }
 
-// Removes the file `name` unless the claim looked and did not find it.
-void RemoveOlder(const std::string& name, const DirectoryClaim& claim) {
+// Removes the file `name` unless the claim looked and did not find it;
+// whether a file was removed.
+bool RemoveOlder(const std::string& name, const DirectoryClaim& claim) {
   bool found = std::find(claim.pdfs.begin(), claim.pdfs.end(), name) != claim.pdfs.end();
-  if (claim.listed && !found) return;
+  if (claim.listed && !found) return false;
   int error = CurrentHostFiles().Remove(name.c_str());
+  if (error == 0) return true;
   // A folder of that name is no older collection's file: it stays, and
   // placing the run's own file there fails later, once the texts stand.
-  if (error == 0 || error == ENOENT || error == EISDIR) return;
+  if (error == ENOENT || error == EISDIR) return false;
   NoteHostFailure("remove", name, error);
+  ReportFailure(FailureCodeForHostError(error));
+}
+
+// Makes the directory's names durable; a failure ends the run.
+void FlushDirectory(const std::string& directory) {
+  int error = CurrentHostFiles().FlushDirectory();
+  if (error == 0) return;
+  NoteHostFailure("flush", directory, error);
   ReportFailure(FailureCodeForHostError(error));
 }
 
@@ -57,6 +67,7 @@ DirectoryClaim ClaimDirectory(const RunOptions& options) {
   CountServiceCall();
   HostFiles& host = CurrentHostFiles();
   DirectoryClaim claim;
+  claim.directory = options.directory;
   int error = host.LockDirectory();
   if (error == EAGAIN) {
     std::fprintf(stderr, "quadsheets: another run is writing into %s; try again when it has ended\n",
@@ -87,17 +98,27 @@ DirectoryClaim ClaimDirectory(const RunOptions& options) {
   return claim;
 }
 
+void FlushCollection(const RunOptions& options) {
+  if (!options.sync) return;
+  CountServiceCall();
+  FlushDirectory(options.directory);
+}
+
 void RemoveOlderFiles(int q, const DirectoryClaim& claim) {
   CountServiceCall();
   // The files of the whole collection go before the first set's texts.
+  bool removed = false;
   if (q == 0) {
     for (const PdfFile& file : kPdfFiles) {
-      if (file.scope == FileScope::kCollection) RemoveOlder(FileName(file, q), claim);
+      if (file.scope == FileScope::kCollection) removed |= RemoveOlder(FileName(file, q), claim);
     }
   }
   for (const PdfFile& file : kPdfFiles) {
-    if (file.scope == FileScope::kSet) RemoveOlder(FileName(file, q), claim);
+    if (file.scope == FileScope::kSet) removed |= RemoveOlder(FileName(file, q), claim);
   }
+  // With --sync the removals reach the device before the set's first text
+  // does, so that a crash, too, leaves no older PDF beside newer texts.
+  if (removed && SyncWrites()) FlushDirectory(claim.directory);
 }
 
 }  // namespace quadsheets

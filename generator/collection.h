@@ -64,6 +64,7 @@ std::string FileName(const PdfFile& file, int q);
 
 // What the claim found in the directory.
 struct DirectoryClaim {
+  std::string directory;          // as messages name it
   bool listed = false;            // whether the directory could be read
   std::vector<std::string> pdfs;  // if so, the files of kPdfFiles' names in it
 };
@@ -75,10 +76,17 @@ DirectoryClaim ClaimDirectory(const RunOptions& options);
 
 // Removes the files of kPdfFiles that belong to set `q` (and, for set 0,
 // those of the whole collection first): those the claim found, or every
-// such name when it could not look. One service call. A file that exists
-// and cannot be removed ends the run through ReportFailure.
+// such name when it could not look. With --sync, the directory is then
+// flushed when a file was removed. One service call. A file that exists
+// and cannot be removed, or a flush that fails, ends the run through
+// ReportFailure.
 // REQUIRES: none of set q's texts has been opened yet.
 void RemoveOlderFiles(int q, const DirectoryClaim& claim);
+
+// With --sync, makes the directory's names durable, once every file has
+// been flushed and placed; one service call. A flush that fails ends the
+// run through ReportFailure.
+void FlushCollection(const RunOptions& options);
 
 }  // namespace quadsheets
 

@@ -12,6 +12,7 @@
 #include "services/channels/channels.h"
 #include "services/arithmetic/random_source.h"
 #include "services/channels/start.h"
+#include "services/host/host_files.h"
 
 namespace quadsheets {
 
@@ -23,6 +24,7 @@ constexpr std::int16_t kRecordLength = 128;
 
 void RunWorksheets(const RunOptions& options) {
   StartServices(options.seed);
+  SetSyncWrites(options.sync);
   const DirectoryClaim claim = ClaimDirectory(options);
   KeepClosedTexts(options.pdf);
   const std::string collection = CollectionNote(options);
@@ -49,6 +51,7 @@ void RunWorksheets(const RunOptions& options) {
     if (options.pdf) QueueSetPdf(static_cast<int>(state.q), options);
   });
   if (options.pdf) PlaceSetPdfs();
+  FlushCollection(options);
   EndRun();
 }
 

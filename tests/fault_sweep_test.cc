@@ -23,9 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "services/host/failure.h"
 #include "services/host/host_files.h"
 #include "services/arithmetic/random_source.h"
 #include "tests/host_doubles.h"
+#include "tests/pass_through_host.h"
 #include "tests/support.h"
 
 namespace quadsheets {
@@ -199,6 +201,129 @@ TEST_F(FaultSweepTest, TheDirectorysStepsFailed) {
     }
     EXPECT_EQ(ReadDirectory(dir.path()), expected);
   }
+}
+
+// A --sync run: every text file is flushed after its last write and before
+// its close, and the directory after the last file; a flush that fails ends
+// the run with its code, as a failing write does, and a file that is no
+// plain file has nothing to flush.
+// Passes every operation to the real host but the flushes, which it only
+// counts as done: the sweep's runs then cost what runs without --sync do.
+class NoDeviceFlushHost : public quadsheets_test::PassThroughHost {
+ public:
+  int Flush(int) override { return 0; }
+  int FlushDirectory() override { return 0; }
+};
+
+class SyncFaultTest : public quadsheets_test::SharedRunTest<SyncFaultTest> {
+ public:
+  static RunOptions Options() {
+    RunOptions options;
+    options.sync = true;
+    return options;
+  }
+  static void MakeSharedRun() {
+    run_ = new RecordedRun;
+    ASSERT_EQ(quadsheets_test::RecordRun(Options(), run_), 0);
+  }
+
+ protected:
+  static void TearDownTestSuite() { delete run_; }
+  static inline RecordedRun* run_ = nullptr;
+};
+
+TEST_F(SyncFaultTest, EveryFileIsFlushedBeforeItsCloseAndTheDirectoryLast) {
+  const std::vector<Operation>& ops = run_->operations;
+  ASSERT_EQ(ops.size(), kFirstTextOperation + kTextOperations + 110 + 1);
+  EXPECT_EQ(run_->good.size(), 110u);
+  std::set<std::string> flushed;
+  for (std::size_t i = kFirstTextOperation; i + 1 < ops.size(); ++i) {
+    if (ops[i].kind == "close") {
+      EXPECT_EQ(ops[i - 1].kind + " " + ops[i - 1].name, "flush " + ops[i].name);
+      EXPECT_EQ(ops[i - 2].kind + " " + ops[i - 2].name, "write " + ops[i].name);
+    }
+    if (ops[i].kind == "flush") flushed.insert(ops[i].name);
+  }
+  EXPECT_EQ(flushed.size(), 110u);
+  EXPECT_EQ(ops.back().kind, "flushdir");
+}
+
+TEST_F(SyncFaultTest, AFailingFlushIsReported) {
+  struct HostError {
+    int host_error;
+    int code;
+  };
+  const HostError kErrors[] = {{EIO, 72}, {ENOSPC, 61}, {EDQUOT, 61}, {EROFS, 70}, {EBADF, 51}};
+  int failed = 0;
+  for (std::size_t i = 0; i < run_->operations.size(); ++i) {
+    const Operation& op = run_->operations[i];
+    if (op.kind != "flush" && op.kind != "flushdir") continue;
+    const HostError& error = kErrors[failed++ % (sizeof kErrors / sizeof kErrors[0])];
+    SCOPED_TRACE("operation " + std::to_string(i + 1) + ": " + op.kind + " " + op.name);
+    TempDir dir;
+    NoDeviceFlushHost quick;
+    FaultyHost faulty(quick, static_cast<int>(i + 1), error.host_error, false);
+    int status = RunInChild(dir.path(), &faulty, SyncFaultTest::Options(), run_->scratch / "out",
+                            run_->scratch / "err");
+    // The directory's flush fails once every file stands whole.
+    int failing_set = op.kind == "flushdir" ? 10 : op.name[6] - '0';
+    ASSERT_NO_FATAL_FAILURE(quadsheets_test::ExpectFailedRun(
+        dir.path(), status, ReadFile(run_->scratch / "out"), ReadFile(run_->scratch / "err"),
+        error.code, failing_set, run_->good));
+    if (op.kind == "flushdir") EXPECT_EQ(ReadDirectory(dir.path()), run_->good);
+  }
+  EXPECT_EQ(failed, 111);
+}
+
+TEST_F(SyncFaultTest, TheVerboseReportNamesTheFlush) {
+  std::size_t first_flush = 0;
+  while (run_->operations[first_flush].kind != "flush") ++first_flush;
+  const std::string name = run_->operations[first_flush].name;
+  TempDir dir;
+  FaultyHost faulty(CurrentHostFiles(), static_cast<int>(first_flush + 1), EIO, false);
+  SetVerboseReport(true);
+  int status = RunInChild(dir.path(), &faulty, SyncFaultTest::Options(), run_->scratch / "out",
+                          run_->scratch / "err");
+  SetVerboseReport(false);
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(ReadFile(run_->scratch / "err")
+                  .ends_with("\nquadsheets: cannot flush '" + name + "': Input/output error\n"))
+      << ReadFile(run_->scratch / "err");
+}
+
+// Over an older collection, each set's removed PDFs are flushed from the
+// directory before the set's first text file is opened.
+TEST_F(SyncFaultTest, TheRemovalsAreFlushedBeforeTheSetsTexts) {
+  RecordedRun run;
+  for (int set = 0; set < 10; ++set) {
+    quadsheets_test::WriteFile(run.good_dir / ("ROOTWK" + std::to_string(set) + ".PDF"), "older");
+  }
+  ASSERT_EQ(quadsheets_test::RecordRun(SyncFaultTest::Options(), &run), 0);
+  EXPECT_EQ(run.good, run_->good);
+  std::vector<std::string> steps;
+  for (const Operation& op : run.operations) {
+    if (op.kind == "remove" || op.kind == "flushdir" || (op.name.ends_with("X.KEY") && op.kind == "open")) {
+      steps.push_back(op.kind + " " + op.name);
+    }
+  }
+  std::vector<std::string> expected;
+  for (int set = 0; set < 10; ++set) {
+    std::string digit = std::to_string(set);
+    expected.insert(expected.end(), {"remove ROOTWK" + digit + ".PDF", "flushdir .",
+                                     "open ROOTWK" + digit + "X.KEY"});
+  }
+  expected.push_back("flushdir .");
+  EXPECT_EQ(steps, expected);
+}
+
+// A device in a file's place keeps nothing to flush: the run succeeds.
+TEST_F(SyncFaultTest, ADeviceHasNothingToFlush) {
+  TempDir dir;
+  quadsheets_test::DeviceHost device("ROOTWK00.QIZ", "/dev/null");
+  int status = RunInChild(dir.path(), &device, SyncFaultTest::Options(), run_->scratch / "out",
+                          run_->scratch / "err");
+  EXPECT_EQ(status, 0) << ReadFile(run_->scratch / "err");
+  EXPECT_EQ(ReadDirectory(dir.path()).size(), 109u);
 }
 
 TEST_F(FaultSweepTest, EveryOperationInterrupted) {

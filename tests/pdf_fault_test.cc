@@ -246,6 +246,40 @@ TEST_F(PdfFaultTest, LibharuWithoutMemory) {
   EXPECT_LT(from, 1000);
 }
 
+// With --sync, each PDF is flushed in its temporary file before it is
+// closed and renamed, so that a crash never leaves a final name on an empty
+// file; a flush that fails ends the run there, as a failing write does.
+TEST_F(PdfFaultTest, WithSyncEachPdfIsFlushedBeforeItTakesItsName) {
+  RunOptions options = *options_;
+  options.sync = true;
+  RecordedRun run;
+  ASSERT_EQ(quadsheets_test::RecordRun(options, &run), 0);
+  EXPECT_EQ(run.good, run_->good);
+  const std::vector<Operation>& ops = run.operations;
+  std::size_t first_pdf = 0;
+  while (first_pdf < ops.size() && ops[first_pdf].kind != "temporary") ++first_pdf;
+  ASSERT_EQ(ops.size(), first_pdf + 10 * 5 + 1);
+  for (int set = 0; set < 10; ++set) {
+    const Operation* pdf = &ops[first_pdf + static_cast<std::size_t>(set) * 5];
+    std::string name = "ROOTWK" + std::to_string(set) + ".PDF";
+    EXPECT_EQ(pdf[0].kind + " " + pdf[0].name, "temporary " + name);
+    EXPECT_EQ(pdf[1].kind, "write");
+    EXPECT_EQ(pdf[2].kind + " " + pdf[2].name, "flush " + pdf[1].name);
+    EXPECT_EQ(pdf[3].kind + " " + pdf[3].name, "close " + pdf[1].name);
+    EXPECT_EQ(pdf[4].kind + " " + pdf[4].name, "rename " + name);
+  }
+  EXPECT_EQ(ops.back().kind, "flushdir");
+  for (int set : {0, 3, 9}) {
+    SCOPED_TRACE(set);
+    TempDir dir;
+    std::size_t flush = first_pdf + static_cast<std::size_t>(set) * 5 + 2;
+    FaultyHost faulty(CurrentHostFiles(), static_cast<int>(flush + 1), EIO, false);
+    int status =
+        RunInChild(dir.path(), &faulty, options, run_->scratch / "out", run_->scratch / "err");
+    ExpectFailedInPdf(dir, status, 72, set);
+  }
+}
+
 // The typeset files and the worked solutions, three a set: placed after
 // the last text file in set order, and within a set sheets, key, solutions.
 // A file that cannot be placed, or made for want of memory, ends the run

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #if defined(_WIN32)
+#include <io.h>
 #include <windows.h>
 
 #include "services/host/host_paths.h"
@@ -264,6 +265,44 @@ class RealHostFiles final : public HostFiles {
     return errno;
   }
 
+  int Flush(int handle) override {
+#if defined(_WIN32)
+    HANDLE file = reinterpret_cast<HANDLE>(::_get_osfhandle(handle));
+    if (file == INVALID_HANDLE_VALUE) return EBADF;
+    if (GetFileType(file) != FILE_TYPE_DISK) return 0;  // a console, a pipe, NUL
+    return FlushFileBuffers(file) ? 0 : ErrnoForWindowsError(GetLastError());
+#else
+    struct stat info;
+    if (::fstat(handle, &info) != 0) return errno;
+    if (!S_ISREG(info.st_mode)) return 0;
+    while (::fsync(handle) != 0) {
+      if (errno != EINTR) return errno;
+    }
+    return 0;
+#endif
+  }
+
+  int FlushDirectory() override {
+#if defined(_WIN32)
+    // NTFS keeps its names in its own journal, and Windows flushes no
+    // directory through a handle a program may open.
+    return 0;
+#else
+    int fd = OpenFile(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = 0;
+    while (::fsync(fd) != 0) {
+      if (errno == EINTR) continue;
+      // Some file systems cannot flush a directory at all (EINVAL): their
+      // names are as durable as they can make them.
+      if (errno != EINVAL) error = errno;
+      break;
+    }
+    ::close(fd);
+    return error;
+#endif
+  }
+
   int CreateTemporary(const char* prefix, int* handle, std::string* name) override {
     // O_EXCL: a name that exists already, even as a link, is never opened.
     for (unsigned attempt = 0;; ++attempt) {
@@ -348,8 +387,13 @@ class RealHostFiles final : public HostFiles {
 
 RealHostFiles real_host;
 HostFiles* current_host = &real_host;
+bool sync_writes = false;
 
 }  // namespace
+
+void SetSyncWrites(bool sync) { sync_writes = sync; }
+
+bool SyncWrites() { return sync_writes; }
 
 bool OffersNoLock(int error) {
   return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS

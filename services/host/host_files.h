@@ -42,6 +42,15 @@ class HostFiles {
   // Releases the handle, also when it reports an error.
   virtual int Close(int handle) = 0;
 
+  // Makes the bytes written to the file, and its size, durable: they are
+  // on the device when this returns 0, and survive a crash or a power cut.
+  // A file that is no plain file (a FIFO, a device) keeps nothing: 0.
+  virtual int Flush(int handle) = 0;
+
+  // Makes the current directory's names (the files created, renamed and
+  // removed in it) durable.
+  virtual int FlushDirectory() = 0;
+
   // Creates a new, empty plain file for writing whose name starts with
   // `prefix` and is used by no other file; stores its handle and its name.
   // Never opens or replaces an existing file. The file is made for being
@@ -69,6 +78,12 @@ class HostFiles {
   // Stores the names of the current directory's entries, in no set order.
   virtual int ListDirectory(std::vector<std::string>* names) = 0;
 };
+
+// Whether the run flushes each file before it closes it (Flush) and the
+// directory before it reports success (FlushDirectory); off unless the run
+// asks for it (--sync).
+void SetSyncWrites(bool sync);
+bool SyncWrites();
 
 // Whether LockDirectory's `error` says that the file system offers no lock
 // (as opposed to one that could not be taken).
