@@ -338,13 +338,7 @@ class RealHostFiles final : public HostFiles {
 
   int LockDirectory() override {
 #if defined(_WIN32)
-    // A directory cannot be locked here: a hidden file that no other
-    // process may open stands for the lock, and the system deletes it when
-    // the process ends, however it ends.
-    HANDLE lock = CreateFileA(kWindowsLockName, GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (lock != INVALID_HANDLE_VALUE) return 0;  // kept open until the end
-    return GetLastError() == ERROR_SHARING_VIOLATION ? EAGAIN : ENOLCK;
+    return LockWithFile();
 #else
     // The lock needs a descriptor that can be read: a directory that may be
     // written but not read (mode 0333) gives none (EACCES), and then no
@@ -361,6 +355,70 @@ class RealHostFiles final : public HostFiles {
     return 0;  // the descriptor stays open, and the lock with it
 #endif
   }
+
+#if defined(_WIN32)
+  // A directory cannot be locked here: a hidden file that no other process
+  // may open while the run lasts stands for the lock. The run's own, made
+  // new, is deleted by the system when the process ends, however it ends.
+  // A plain file of that name that the run did not make (a user's, or one
+  // a crashed system left) is held open the same way and left as it was;
+  // never a link or other reparse point, nor a directory, which refuse the
+  // run. Nothing is opened through a link, and nothing the run did not make
+  // is deleted.
+  int LockWithFile() {
+    std::wstring name = WideName(kWindowsLockName);
+    // A file being deleted (the lock of a run that has just ended) cannot
+    // be made anew nor opened for a moment: tried again a few times.
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+      HANDLE lock = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE |
+                                    FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr);
+      if (lock != INVALID_HANDLE_VALUE) return 0;  // kept open until the end
+      DWORD error = GetLastError();
+      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
+          error != ERROR_ACCESS_DENIED) {
+        return error == ERROR_NOT_SUPPORTED ? ENOLCK : ErrnoForWindowsError(error);
+      }
+      DWORD attributes = GetFileAttributesW(name.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+          Sleep(1);  // being deleted
+          continue;
+        }
+        // Nothing there: gone since, or the folder takes no new file.
+        if (error == ERROR_ACCESS_DENIED) return EACCES;
+        continue;
+      }
+      if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EEXIST;
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+      // A plain file: held open, read-only so that a read-only file serves
+      // too, shared with no one, never deleted.
+      HANDLE existing = CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      if (existing == INVALID_HANDLE_VALUE) {
+        DWORD open_error = GetLastError();
+        if (open_error == ERROR_SHARING_VIOLATION) return EAGAIN;  // another run holds it
+        if (open_error == ERROR_FILE_NOT_FOUND) continue;
+        if (open_error == ERROR_ACCESS_DENIED && attempt + 1 < kLockAttempts) {
+          Sleep(1);  // still being deleted
+          continue;
+        }
+        return ErrnoForWindowsError(open_error);
+      }
+      // What was opened is what was looked at: a plain file still.
+      BY_HANDLE_FILE_INFORMATION information;
+      if (!GetFileInformationByHandle(existing, &information) ||
+          (information.dwFileAttributes &
+           (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+        CloseHandle(existing);
+        return EEXIST;
+      }
+      return 0;  // kept open until the end
+    }
+    return EAGAIN;
+  }
+#endif
 
   int ListDirectory(std::vector<std::string>* names) override {
     DIR* directory = ::opendir(".");
@@ -382,6 +440,8 @@ class RealHostFiles final : public HostFiles {
   std::map<std::string, Permissions> removed_;
 #if defined(_WIN32)
   static constexpr const char* kWindowsLockName = "ROOTWK.LCK";
+  // How often the lock's file is tried while another run's is deleted.
+  static constexpr int kLockAttempts = 50;
 #endif
 };
 
