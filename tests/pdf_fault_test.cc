@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -578,6 +579,38 @@ TEST(TemporaryFileTest, NeverMoreReadableThanTheFileItBecomes) {
     }
     EXPECT_EQ(seen, 10);
   }
+}
+
+// A PDF whose group the run may not give the new file (a user's run over a
+// key of group root, mode 0640) loses the group's bits instead: the run's
+// own group never reads what only the older file's group could.
+TEST(TemporaryFileTest, AGroupTheRunMayNotSetGivesNoGroupAccess) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the files of a user's run to root's group";
+  constexpr uid_t kNobody = 65534;
+  RunOptions options;
+  options.pdf = true;
+  options.pdf_style = RunOptions::PdfStyle::kText;
+  options.paper = "a4";
+  ASSERT_EQ(ResolvePdfPaper(&options), "");
+  TempDir dir, scratch;
+  ASSERT_EQ(RunInChild(dir.path(), &CurrentHostFiles(), options, scratch / "out", scratch / "err"), 0);
+  for (const auto& [name, bytes] : ReadDirectory(dir.path())) {
+    ASSERT_EQ(chown((dir / name).c_str(), kNobody, kNobody), 0) << name;
+  }
+  const std::string key = dir / "ROOTWK0.PDF";
+  ASSERT_EQ(chown(key.c_str(), kNobody, 0), 0);
+  ASSERT_EQ(chmod(key.c_str(), 0640), 0);
+  ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chown(scratch.path().c_str(), kNobody, kNobody), 0);
+  int status = RunInChild(dir.path(), &CurrentHostFiles(), options, scratch / "out", scratch / "err", [] {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(127);
+  });
+  ASSERT_EQ(status, 0) << ReadFile(scratch / "err");
+  struct stat info;
+  ASSERT_EQ(stat(key.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kNobody);
+  EXPECT_EQ(info.st_gid, kNobody);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 // The placing thread waits for a file a worker holds back until then: the
