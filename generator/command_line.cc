@@ -76,6 +76,9 @@ const char kUsage[] =
     "      --seed=N             write the new collection of seed N (0 to\n"
     "                           4294967295), the same bytes on every machine;\n"
     "                           its headings name the seed\n"
+    "      --sync               flush every file and the directory to the disk\n"
+    "                           before reporting success, so that a crash or a\n"
+    "                           power cut right after the run loses nothing\n"
     "  -v, --verbose            after a failure report, name the file and the reason\n"
     "  -h, --help               show this help and write nothing\n"
     "      --version            show the version and write nothing\n"
@@ -107,6 +110,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       version = true;
     } else if (arg == "-v" || arg == "--verbose") {
       line.options.verbose = true;
+    } else if (arg == "--sync") {
+      line.options.sync = true;
     } else if (arg == "--") {
       // The program takes no operands.
       if (i + 1 < argc) return usage_error("extra operand " + Quote(argv[i + 1]));

@@ -12,6 +12,7 @@
 #include "services/channels/channels.h"
 #include "services/arithmetic/random_source.h"
 #include "services/channels/start.h"
+#include "services/host/host_files.h"
 
 namespace quadsheets {
 
@@ -23,15 +24,17 @@ constexpr std::int16_t kRecordLength = 128;
 
 void RunWorksheets(const RunOptions& options) {
   StartServices(options.seed);
+  SetSyncWrites(options.sync);
   const DirectoryClaim claim = ClaimDirectory(options);
   KeepClosedTexts(options.pdf);
   const std::string collection = CollectionNote(options);
   NextRandom();
   NextRandom();
-  CountFrom(state.q, 0, 9, [&options, &collection] {
+  CountFrom(state.q, 0, 9, [&options, &collection, &claim] {
     float discard = 0;
     CountFrom(discard, 1, state.q, [] { NextRandom(); });
     state.KeyFormat = kKeyPicture;
+    RemoveOlderFiles(static_cast<int>(state.q), claim);
     OpenOutput("ROOTWK" + NumText(state.q) + "X.KEY", kKeyChannel, kRecordLength);
     WriteKeyHeader(collection);
     CountFrom(state.j, 1, 10, [&collection] {
@@ -47,8 +50,8 @@ void RunWorksheets(const RunOptions& options) {
     CloseAll();
     if (options.pdf) QueueSetPdf(static_cast<int>(state.q), options);
   });
-  RemoveStalePdfs(options, claim);
   if (options.pdf) PlaceSetPdfs();
+  FlushCollection(options);
   EndRun();
 }
 

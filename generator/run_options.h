@@ -38,6 +38,9 @@ struct RunOptions {
   TypesetLayout typeset_layout = TypesetLayout::kCompact;
   // -v: a failure report adds a line naming the file and the host's reason.
   bool verbose = false;
+  // --sync: every file, and then the directory, is flushed to the device
+  // before the run reports success.
+  bool sync = false;
   // The directory the run writes into, as messages name it: the path that
   // -C gave, "." for the current directory.
   std::string directory = ".";

@@ -219,7 +219,8 @@ TEST(DirectoryOptionTest, WritesTheGoldenFilesIntoTheDirectoryAsNamed) {
   TempDir dir;
   const std::vector<std::vector<std::string>> kLines = {
       {"-C", "worksheets"}, {"--directory=worksheets"}, {"--directory", "worksheets"},
-      {"-Cworksheets"}, {"-v", "-C", "worksheets", "--"}, {"--verbose", "-Cworksheets"}};
+      {"-Cworksheets"}, {"-v", "-C", "worksheets", "--"}, {"--verbose", "-Cworksheets"},
+      {"--sync", "-C", "worksheets"}};
   for (const auto& args : kLines) {
     std::filesystem::create_directory(dir / "worksheets");
     ProcessResult result = RunProgram(ProgramPath(), args, dir.path());

@@ -23,9 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "services/host/failure.h"
 #include "services/host/host_files.h"
 #include "services/arithmetic/random_source.h"
 #include "tests/host_doubles.h"
+#include "tests/pass_through_host.h"
 #include "tests/support.h"
 
 namespace quadsheets {
@@ -133,11 +135,12 @@ TEST_F(FaultSweepTest, EveryOperationFailed) {
   }
 }
 
-// The lock taken by another process refuses the run before it touches a
-// file; a directory that offers no lock, or cannot be listed, is written
+// The lock taken by another process, or one that cannot be taken, refuses
+// the run before it touches a file; a directory that offers no lock, or cannot be listed, is written
 // all the same (with the PDFs of an older collection removed by name); a
-// PDF of an older collection that cannot be removed fails the run once
-// every text file stands.
+// PDF of an older collection that cannot be removed fails the run before
+// its set's first text file, the sets before it whole and without their
+// older PDFs.
 TEST_F(FaultSweepTest, TheDirectorysStepsFailed) {
   struct Case {
     std::size_t operation;
@@ -145,19 +148,20 @@ TEST_F(FaultSweepTest, TheDirectorysStepsFailed) {
     int status;
     std::string err;  // for status 1, the report's code
   };
-  // Where an older collection's ten PDFs stand, each is removed in turn
-  // after the last text file.
-  const std::size_t kRemoval = kFirstTextOperation + kTextOperations;
+  // Where an older collection's ten PDFs stand, each set's is removed
+  // just before the set's first text file.
+  auto removal = [](std::size_t set) { return kFirstTextOperation + set * (1 + kTextOperations / 10); };
   const Case kCases[] = {
       {0, EAGAIN, 2, "quadsheets: another run is writing into '.'; try again when it has ended\n"},
       {0, ENOLCK, 0, ""},
       {0, EOPNOTSUPP, 0, ""},
-      {0, EACCES, 0, ""},
+      {0, EACCES, 2, "quadsheets: cannot lock '.' against other runs: Permission denied\n"},
+      {0, EIO, 2, "quadsheets: cannot lock '.' against other runs: Input/output error\n"},
       {1, EACCES, 0, ""},
       {1, EIO, 0, ""},
-      {kRemoval, EACCES, 1, "75"},
-      {kRemoval + 9, EISDIR, 1, "75"},
-      {kRemoval + 4, EROFS, 1, "70"},
+      {removal(0), EACCES, 1, "75"},
+      {removal(9), EPERM, 1, "75"},
+      {removal(4), EROFS, 1, "70"},
   };
   for (const Case& c : kCases) {
     const Operation& op = run_->operations[std::min(c.operation, run_->operations.size() - 1)];
@@ -174,11 +178,17 @@ TEST_F(FaultSweepTest, TheDirectorysStepsFailed) {
                             run_->scratch / "err");
     std::string err = ReadFile(run_->scratch / "err");
     if (c.status == 1) {
+      std::size_t failing_set = (c.operation - kFirstTextOperation) / (1 + kTextOperations / 10);
       quadsheets_test::ExpectFailedRun(dir.path(), status, ReadFile(run_->scratch / "out"), err,
-                                       std::stoi(c.err), 10, run_->good, older);
-      // The PDFs before the one that failed are gone.
-      for (std::size_t set = 0; set < c.operation - kRemoval; ++set) {
-        EXPECT_FALSE(ReadDirectory(dir.path()).count("ROOTWK" + std::to_string(set) + ".PDF"));
+                                       std::stoi(c.err), static_cast<int>(failing_set), run_->good,
+                                       older);
+      // The failing set has no text file; the PDFs of the sets before it
+      // are gone, its own and those after it still stand.
+      std::map<std::string, std::string> files = ReadDirectory(dir.path());
+      for (std::size_t set = 0; set < 10; ++set) {
+        std::string set_digit = std::to_string(set);
+        EXPECT_EQ(files.count("ROOTWK" + set_digit + ".PDF"), set < failing_set ? 0u : 1u) << set;
+        EXPECT_EQ(files.count("ROOTWK" + set_digit + "X.KEY"), set < failing_set ? 1u : 0u) << set;
       }
       continue;
     }
@@ -191,6 +201,129 @@ TEST_F(FaultSweepTest, TheDirectorysStepsFailed) {
     }
     EXPECT_EQ(ReadDirectory(dir.path()), expected);
   }
+}
+
+// A --sync run: every text file is flushed after its last write and before
+// its close, and the directory after the last file; a flush that fails ends
+// the run with its code, as a failing write does, and a file that is no
+// plain file has nothing to flush.
+// Passes every operation to the real host but the flushes, which it only
+// counts as done: the sweep's runs then cost what runs without --sync do.
+class NoDeviceFlushHost : public quadsheets_test::PassThroughHost {
+ public:
+  int Flush(int) override { return 0; }
+  int FlushDirectory() override { return 0; }
+};
+
+class SyncFaultTest : public quadsheets_test::SharedRunTest<SyncFaultTest> {
+ public:
+  static RunOptions Options() {
+    RunOptions options;
+    options.sync = true;
+    return options;
+  }
+  static void MakeSharedRun() {
+    run_ = new RecordedRun;
+    ASSERT_EQ(quadsheets_test::RecordRun(Options(), run_), 0);
+  }
+
+ protected:
+  static void TearDownTestSuite() { delete run_; }
+  static inline RecordedRun* run_ = nullptr;
+};
+
+TEST_F(SyncFaultTest, EveryFileIsFlushedBeforeItsCloseAndTheDirectoryLast) {
+  const std::vector<Operation>& ops = run_->operations;
+  ASSERT_EQ(ops.size(), kFirstTextOperation + kTextOperations + 110 + 1);
+  EXPECT_EQ(run_->good.size(), 110u);
+  std::set<std::string> flushed;
+  for (std::size_t i = kFirstTextOperation; i + 1 < ops.size(); ++i) {
+    if (ops[i].kind == "close") {
+      EXPECT_EQ(ops[i - 1].kind + " " + ops[i - 1].name, "flush " + ops[i].name);
+      EXPECT_EQ(ops[i - 2].kind + " " + ops[i - 2].name, "write " + ops[i].name);
+    }
+    if (ops[i].kind == "flush") flushed.insert(ops[i].name);
+  }
+  EXPECT_EQ(flushed.size(), 110u);
+  EXPECT_EQ(ops.back().kind, "flushdir");
+}
+
+TEST_F(SyncFaultTest, AFailingFlushIsReported) {
+  struct HostError {
+    int host_error;
+    int code;
+  };
+  const HostError kErrors[] = {{EIO, 72}, {ENOSPC, 61}, {EDQUOT, 61}, {EROFS, 70}, {EBADF, 51}};
+  int failed = 0;
+  for (std::size_t i = 0; i < run_->operations.size(); ++i) {
+    const Operation& op = run_->operations[i];
+    if (op.kind != "flush" && op.kind != "flushdir") continue;
+    const HostError& error = kErrors[failed++ % (sizeof kErrors / sizeof kErrors[0])];
+    SCOPED_TRACE("operation " + std::to_string(i + 1) + ": " + op.kind + " " + op.name);
+    TempDir dir;
+    NoDeviceFlushHost quick;
+    FaultyHost faulty(quick, static_cast<int>(i + 1), error.host_error, false);
+    int status = RunInChild(dir.path(), &faulty, SyncFaultTest::Options(), run_->scratch / "out",
+                            run_->scratch / "err");
+    // The directory's flush fails once every file stands whole.
+    int failing_set = op.kind == "flushdir" ? 10 : op.name[6] - '0';
+    ASSERT_NO_FATAL_FAILURE(quadsheets_test::ExpectFailedRun(
+        dir.path(), status, ReadFile(run_->scratch / "out"), ReadFile(run_->scratch / "err"),
+        error.code, failing_set, run_->good));
+    if (op.kind == "flushdir") EXPECT_EQ(ReadDirectory(dir.path()), run_->good);
+  }
+  EXPECT_EQ(failed, 111);
+}
+
+TEST_F(SyncFaultTest, TheVerboseReportNamesTheFlush) {
+  std::size_t first_flush = 0;
+  while (run_->operations[first_flush].kind != "flush") ++first_flush;
+  const std::string name = run_->operations[first_flush].name;
+  TempDir dir;
+  FaultyHost faulty(CurrentHostFiles(), static_cast<int>(first_flush + 1), EIO, false);
+  SetVerboseReport(true);
+  int status = RunInChild(dir.path(), &faulty, SyncFaultTest::Options(), run_->scratch / "out",
+                          run_->scratch / "err");
+  SetVerboseReport(false);
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(ReadFile(run_->scratch / "err")
+                  .ends_with("\nquadsheets: cannot flush '" + name + "': Input/output error\n"))
+      << ReadFile(run_->scratch / "err");
+}
+
+// Over an older collection, each set's removed PDFs are flushed from the
+// directory before the set's first text file is opened.
+TEST_F(SyncFaultTest, TheRemovalsAreFlushedBeforeTheSetsTexts) {
+  RecordedRun run;
+  for (int set = 0; set < 10; ++set) {
+    quadsheets_test::WriteFile(run.good_dir / ("ROOTWK" + std::to_string(set) + ".PDF"), "older");
+  }
+  ASSERT_EQ(quadsheets_test::RecordRun(SyncFaultTest::Options(), &run), 0);
+  EXPECT_EQ(run.good, run_->good);
+  std::vector<std::string> steps;
+  for (const Operation& op : run.operations) {
+    if (op.kind == "remove" || op.kind == "flushdir" || (op.name.ends_with("X.KEY") && op.kind == "open")) {
+      steps.push_back(op.kind + " " + op.name);
+    }
+  }
+  std::vector<std::string> expected;
+  for (int set = 0; set < 10; ++set) {
+    std::string digit = std::to_string(set);
+    expected.insert(expected.end(), {"remove ROOTWK" + digit + ".PDF", "flushdir .",
+                                     "open ROOTWK" + digit + "X.KEY"});
+  }
+  expected.push_back("flushdir .");
+  EXPECT_EQ(steps, expected);
+}
+
+// A device in a file's place keeps nothing to flush: the run succeeds.
+TEST_F(SyncFaultTest, ADeviceHasNothingToFlush) {
+  TempDir dir;
+  quadsheets_test::DeviceHost device("ROOTWK00.QIZ", "/dev/null");
+  int status = RunInChild(dir.path(), &device, SyncFaultTest::Options(), run_->scratch / "out",
+                          run_->scratch / "err");
+  EXPECT_EQ(status, 0) << ReadFile(run_->scratch / "err");
+  EXPECT_EQ(ReadDirectory(dir.path()).size(), 109u);
 }
 
 TEST_F(FaultSweepTest, EveryOperationInterrupted) {

@@ -58,6 +58,16 @@ int RecordingHost::Close(int handle) {
   return real_.Close(handle);
 }
 
+int RecordingHost::Flush(int handle) {
+  Log("flush", names_[handle]);
+  return real_.Flush(handle);
+}
+
+int RecordingHost::FlushDirectory() {
+  Log("flushdir", ".");
+  return real_.FlushDirectory();
+}
+
 int RecordingHost::CreateTemporary(const char* prefix, int* handle, std::string* name) {
   int error = real_.CreateTemporary(prefix, handle, name);
   if (error == 0) names_[*handle] = *name;
@@ -122,6 +132,16 @@ int FaultyHost::Close(int handle) {
   int error = real_.Close(handle);
   if (FailsNow()) return host_error_;
   return Done(error);
+}
+
+int FaultyHost::Flush(int handle) {
+  if (FailsNow()) return host_error_;
+  return Done(real_.Flush(handle));
+}
+
+int FaultyHost::FlushDirectory() {
+  if (FailsNow()) return host_error_;
+  return Done(real_.FlushDirectory());
 }
 
 int FaultyHost::CreateTemporary(const char* prefix, int* handle, std::string* name) {

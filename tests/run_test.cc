@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -195,6 +199,48 @@ TEST_F(RunTest, ARunIntoALockedDirectoryIsRefused) {
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(ReadDirectory(dir), *files_);
 }
+
+#if defined(_WIN32)
+// The lock's file on Windows: a run makes its own ROOTWK.LCK new and the
+// system deletes it when the run ends; whatever else stands at that name is
+// never deleted. A user's plain file (read-only or not) is held open as the
+// lock and left as it was; a second run meanwhile is refused. A directory
+// at that name refuses the run in one line with status 2. (A link, which
+// Wine cannot make from a Windows program, is tests/windows_lock_test.sh's.)
+TEST_F(RunTest, TheWindowsLockDeletesNothingItDidNotMake) {
+  const std::wstring kLock = L"ROOTWK.LCK";
+  auto wide = [](const std::string& path) { return std::filesystem::path(path).wstring(); };
+  for (bool read_only : {false, true}) {
+    SCOPED_TRACE(read_only);
+    TempDir dir;
+    WriteFile(dir / "ROOTWK.LCK", "a user's notes");
+    std::wstring lock = wide(dir / "ROOTWK.LCK");
+    if (read_only) ASSERT_TRUE(SetFileAttributesW(lock.c_str(), FILE_ATTRIBUTE_READONLY));
+    ProcessResult result = RunProgram(ProgramPath(), {}, dir.path());
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    std::map<std::string, std::string> expected = *files_;
+    expected["ROOTWK.LCK"] = "a user's notes";
+    EXPECT_EQ(ReadDirectory(dir.path()), expected);
+    // Held by another run (open to no one else), the file refuses a second.
+    HANDLE held = CreateFileW(lock.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ProcessResult second = RunProgram(ProgramPath(), {}, dir.path());
+    CloseHandle(held);
+    EXPECT_EQ(second.exit_status, 2);
+    EXPECT_EQ(second.err, "quadsheets: another run is writing into '.'; try again when it has ended\n");
+    SetFileAttributesW(lock.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  {
+    TempDir dir;
+    ASSERT_TRUE(std::filesystem::create_directory(dir / "ROOTWK.LCK"));
+    ProcessResult result = RunProgram(ProgramPath(), {}, dir.path());
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.err, "quadsheets: cannot lock '.' against other runs: Is a directory\n");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "ROOTWK.LCK"));
+    EXPECT_EQ(ReadDirectory(dir.path()).size(), 1u);
+  }
+}
+#endif
 
 // A run replaces the collection in its directory: every PDF a run may
 // write, under its exact name, goes when this run writes none, and so do the

@@ -459,6 +459,12 @@ FailureCode PlacePdf(const std::string& name, const PdfBytes& bytes) {
   error = host.Write(file, bytes.data.get(), bytes.size, &written);
   FailureCode code = FailureCodeForWrite(error, written, bytes.size);
   if (code != 0) failed("write", error, code);
+  // Made durable before it takes the final name, so that a crash never
+  // leaves that name on an empty file.
+  if (code == 0 && SyncWrites()) {
+    error = host.Flush(file);
+    if (error != 0) code = failed("flush", error, FailureCodeForHostError(error));
+  }
   error = host.Close(file);
   if (code == 0 && error != 0) code = failed("close", error, FailureCodeForHostError(error));
   if (code == 0) {
