@@ -128,6 +128,12 @@ describe('the page in Chromium', {timeout: 600000}, () => {
       // The page carries its licence, and that of the zip library inlined.
       const notices = await page.$eval('footer', (e) => e.textContent);
       assert.equal(notices.split('Permission is hereby granted').length - 1, 2);
+      // GMP and MPFR are compiled in: the LGPL 3 and the GPL 3 it builds
+      // on are there in full, with how to build the page with others.
+      assert.match(notices, /GNU LESSER GENERAL PUBLIC LICENSE\s+Version 3, 29 June 2007/);
+      assert.match(notices, /GNU GENERAL PUBLIC LICENSE\s+Version 3, 29 June 2007/);
+      assert.match(notices, /END OF TERMS AND CONDITIONS/);
+      assert.match(notices, /scripts\/build-dependencies web/);
       // Every control has a label.
       const unlabelled = await page.$$eval('input, select', (all) =>
         all.filter((e) => e.labels.length === 0).map((e) => e.id));
