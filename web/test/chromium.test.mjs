@@ -125,9 +125,11 @@ describe('the page in Chromium', {timeout: 600000}, () => {
       // The program offers PDF styles and worked solutions: so does the form.
       assert.equal(await page.$eval('#style-field', (e) => e.hidden), false);
       assert.equal(await page.$eval('#solutions-field', (e) => e.hidden), false);
-      // The page carries its licence, and that of the zip library inlined.
+      // The page carries its licence, and those of the zip library inlined
+      // and of emscripten's C library.
       const notices = await page.$eval('footer', (e) => e.textContent);
-      assert.equal(notices.split('Permission is hereby granted').length - 1, 2);
+      assert.equal(notices.split('Permission is hereby granted').length - 1, 3);
+      assert.match(notices, /musl as a whole is licensed under the following standard MIT license/);
       // GMP and MPFR are compiled in: the LGPL 3 and the GPL 3 it builds
       // on are there in full, with how to build the page with others.
       assert.match(notices, /GNU LESSER GENERAL PUBLIC LICENSE\s+Version 3, 29 June 2007/);
