@@ -84,11 +84,18 @@ const char kUsage[] =
     "      --version            show the version and write nothing\n"
     QUADSHEETS_PDF_NOTE;
 
+// The commit line only where the build knew its commit (a build from the
+// source archive does not). The licence is named, not a file: each release
+// keeps its notices where its kind keeps them (the package's copyright
+// file, the zip's THIRD-PARTY.md and notices).
 const char kVersion[] =
     "quadsheets " QUADSHEETS_VERSION "\n"
+#if defined(QUADSHEETS_COMMIT)
+    "built from commit " QUADSHEETS_COMMIT "\n"
+#endif
     "Copyright (c) 2026 the quadsheets developers\n"
-    "MIT License (the file LICENSE); there is NO WARRANTY. The libraries built\n"
-    "into the program keep their own licences (doc/third-party.md).\n";
+    "MIT License; there is NO WARRANTY. The libraries built into the program\n"
+    "keep their own licences, named in the notices that come with it.\n";
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine line;

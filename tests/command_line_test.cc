@@ -29,8 +29,20 @@ TEST_P(CommandLineTest, VersionShowsNameVersionAndLicence) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.out.substr(0, result.out.find('\n') + 1), "quadsheets " QUADSHEETS_VERSION "\n");
   EXPECT_NE(result.out.find("\nCopyright (c) 2026 the quadsheets developers\n"), std::string::npos);
-  EXPECT_NE(result.out.find("\nMIT License (the file LICENSE)"), std::string::npos);
-  EXPECT_NE(result.out.find("(doc/third-party.md)"), std::string::npos);
+  // The commit of a build from a git checkout, on the line after the
+  // version; nothing there in a build from the source archive.
+  const std::string commit = QUADSHEETS_COMMIT;
+  const std::string second_line = result.out.substr(result.out.find('\n') + 1);
+  if (commit.empty()) {
+    EXPECT_FALSE(second_line.starts_with("built from commit")) << result.out;
+  } else {
+    EXPECT_EQ(commit.size(), 40u) << commit;
+    EXPECT_TRUE(second_line.starts_with("built from commit " + commit + "\n")) << result.out;
+  }
+  EXPECT_NE(result.out.find("\nMIT License; there is NO WARRANTY."), std::string::npos);
+  // It names no file: what a package holds differs from what the tree holds.
+  EXPECT_EQ(result.out.find("doc/"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("LICENSE)"), std::string::npos) << result.out;
   EXPECT_EQ(result.err, "");
   ExpectNothingTouched();
 }

@@ -98,9 +98,24 @@ describe('the page in Chromium, beyond the suite', {timeout: 600000}, () => {
       assert.deepEqual(readdirSync(downloads), [name]);
       const zip = fflate.unzipSync(readFileSync(join(downloads, name)));
       assert.deepEqual(Digests(zip), NativeDigests(ArgumentsFor({seed: '2027', paper: 'letter'})));
-      // The page carries its licence, and that of the zip library inlined.
+      // The choice of paper is remembered for the next visit.
+      await page.reload({waitUntil: 'load'});
+      await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+      assert.equal(await page.$eval('#paper', (e) => e.value), 'letter');
+      // The program offers PDF styles and worked solutions: so does the form.
+      assert.equal(await page.$eval('#style-field', (e) => e.hidden), false);
+      assert.equal(await page.$eval('#solutions-field', (e) => e.hidden), false);
+      // The page carries its licence, and those of the zip library inlined
+      // and of emscripten's C library.
       const notices = await page.$eval('footer', (e) => e.textContent);
-      assert.equal(notices.split('Permission is hereby granted').length - 1, 2);
+      assert.equal(notices.split('Permission is hereby granted').length - 1, 3);
+      assert.match(notices, /musl as a whole is licensed under the following standard MIT license/);
+      // GMP and MPFR are compiled in: the LGPL 3 and the GPL 3 it builds
+      // on are there in full, with how to build the page with others.
+      assert.match(notices, /GNU LESSER GENERAL PUBLIC LICENSE\s+Version 3, 29 June 2007/);
+      assert.match(notices, /GNU GENERAL PUBLIC LICENSE\s+Version 3, 29 June 2007/);
+      assert.match(notices, /END OF TERMS AND CONDITIONS/);
+      assert.match(notices, /scripts\/build-dependencies web/);
       // Every control has a label.
       const unlabelled = await page.$$eval('input, select', (all) =>
         all.filter((e) => e.labels.length === 0).map((e) => e.id));
