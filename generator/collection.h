@@ -13,7 +13,10 @@
 // Once the run's texts stand, RemoveStalePdfs removes each PDF a run may
 // write (kPdfFiles, under the exact names) that this run does not, so that
 // no PDF of an older collection stays beside the new texts: those the
-// claim found, or every such name when it could not look.
+// claim found, or every such name when it could not look. A file of the
+// whole collection (the Moodle quiz) stands for every set at once, so the
+// claim itself removes an older one, whether this run writes one or not,
+// before the first text: no failed run leaves it beside new texts.
 
 #ifndef QUADSHEETS_GENERATOR_COLLECTION_H_
 #define QUADSHEETS_GENERATOR_COLLECTION_H_
@@ -25,10 +28,17 @@
 
 namespace quadsheets {
 
-// One PDF file a run may write, one a set.
+// The ending of the Moodle quiz's name, ROOTWKMD.XML.
+inline constexpr char kMoodleQuizEnding[] = "MD.XML";
+
+// One file a run may write besides its texts: one a set, or one of the
+// whole collection.
 struct PdfFile {
-  const char* ending;  // the name is "ROOTWK", the set's digit, then this
+  // The name is "ROOTWK", the set's digit, then this; for a file of the
+  // whole collection, "ROOTWK" and this.
+  const char* ending;
   bool (*written_by)(const RunOptions& options);
+  bool whole_collection = false;
 };
 
 // Every PDF a run may write: a new file is one more row.
@@ -42,11 +52,16 @@ inline constexpr PdfFile kPdfFiles[] = {
      }},
     // Its worked solutions.
     {"S.PDF", [](const RunOptions& options) { return options.solutions; }},
+    // The Moodle quiz of the collection.
+    {kMoodleQuizEnding, [](const RunOptions& options) { return options.moodle; }, true},
 };
 
 // The name of set `q`'s PDF with `ending`, such as ROOTWK3.PDF or
 // ROOTWK3X.PDF.
 std::string PdfName(int q, const char* ending);
+
+// The name of the collection's file with `ending`, such as ROOTWKMD.XML.
+std::string CollectionFileName(const char* ending);
 
 // What the claim found in the directory.
 struct DirectoryClaim {
@@ -54,9 +69,11 @@ struct DirectoryClaim {
   std::vector<std::string> pdfs;  // if so, the PDFs of kPdfFiles' names in it
 };
 
-// Takes the directory's lock (or ends the process with status 2) and
-// removes the leftovers of killed runs. REQUIRES: the services have started
-// and no file has been touched.
+// Takes the directory's lock (or ends the process with status 2), removes
+// the leftovers of killed runs and an older collection's files of the whole
+// collection; one that exists and cannot be removed ends the run through
+// ReportFailure. REQUIRES: the services have started and no file has been
+// touched.
 DirectoryClaim ClaimDirectory(const RunOptions& options);
 
 // Removes the PDFs that this run does not write; one service call. A PDF

@@ -6,6 +6,7 @@
 #include "generator/collection.h"
 #include "generator/layout.h"
 #include "generator/routines.h"
+#include "generator/set_moodle.h"
 #include "generator/set_pdf.h"
 #include "generator/state.h"
 #include "services/arithmetic/arithmetic.h"
@@ -24,7 +25,7 @@ constexpr std::int16_t kRecordLength = 128;
 void RunWorksheets(const RunOptions& options) {
   StartServices(options.seed);
   const DirectoryClaim claim = ClaimDirectory(options);
-  KeepClosedTexts(options.pdf);
+  KeepClosedTexts(options.pdf || options.moodle);
   const std::string collection = CollectionNote(options);
   NextRandom();
   NextRandom();
@@ -46,9 +47,11 @@ void RunWorksheets(const RunOptions& options) {
     WriteText(kKeyChannel, CharText(kFormFeed));
     CloseAll();
     if (options.pdf) QueueSetPdf(static_cast<int>(state.q), options);
+    if (options.moodle) AddSetToMoodleQuiz(options);
   });
   RemoveStalePdfs(options, claim);
   if (options.pdf) PlaceSetPdfs();
+  if (options.moodle) PlaceMoodleQuiz(options);
   EndRun();
 }
 

@@ -7,9 +7,10 @@
 // written, the sheets are opened one by one with their headers, the eighteen
 // problem blocks run in number order, the key gets its form feed and one
 // CloseAll closes the set; with --pdf, the set's PDF is then started from
-// the eleven closed texts. After set 9 the PDFs of an older collection are
-// removed, and with --pdf the ten PDFs are placed in set order. EndRun then
-// ends the process.
+// the eleven closed texts, and with --moodle its questions added to the
+// quiz. After set 9 the PDFs of an older collection are removed, with --pdf
+// the ten PDFs are placed in set order, and with --moodle the quiz after
+// them. EndRun then ends the process.
 
 #ifndef QUADSHEETS_GENERATOR_DRIVER_H_
 #define QUADSHEETS_GENERATOR_DRIVER_H_

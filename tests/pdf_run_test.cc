@@ -174,7 +174,7 @@ TEST(PdfRefusalTest, HelpOffersThePdfOptions) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_TRUE(result.out.starts_with(
       "Usage: quadsheets [-v] [-C DIR] [--seed=N] [--pdf[=STYLE]] [--solutions]\n"
-      "                  [--paper=NAME]\n"));
+      "                  [--paper=NAME] [--moodle]\n"));
   EXPECT_NE(result.out.find("      --paper=NAME "), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("no PDFs"), std::string::npos) << result.out;
 }
