@@ -179,6 +179,22 @@ TEST(PdfRefusalTest, HelpOffersThePdfOptions) {
   EXPECT_EQ(result.out.find("no PDFs"), std::string::npos) << result.out;
 }
 
+// With the PDFs, the Moodle quiz is the same bytes as without them, and
+// the PDFs the same as without the quiz.
+TEST_F(PdfRunTest, TheMoodleQuizBesideThePdfs) {
+  TempDir dir;
+  ProcessResult result = RunProgram(kExecutable, {"--moodle", "--pdf=text", "--paper=a4"}, dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  std::map<std::string, std::string> files = ReadDirectory(dir.path());
+  ASSERT_TRUE(files.count("ROOTWKMD.XML"));
+  std::istringstream golden(ReadFile(SourcePath("tests/golden/ROOTWKMD.sha256")));
+  std::string digest;
+  ASSERT_TRUE(golden >> digest);
+  EXPECT_EQ(Sha256Hex(files["ROOTWKMD.XML"]), digest);
+  files.erase("ROOTWKMD.XML");
+  EXPECT_TRUE(files == Files("a4"));
+}
+
 // A folder in the place of a PDF: all 110 text files are whole, and so are
 // the PDFs of the sets before it (they are placed after every text file;
 // the text style, one PDF a set);
