@@ -47,7 +47,7 @@ void RunWorksheets(const RunOptions& options) {
     WriteText(kKeyChannel, CharText(kFormFeed));
     CloseAll();
     if (options.pdf) QueueSetPdf(static_cast<int>(state.q), options);
-    if (options.moodle) AddSetToMoodleQuiz(options);
+    if (options.moodle) AddSetToMoodleQuiz();
   });
   RemoveStalePdfs(options, claim);
   if (options.pdf) PlaceSetPdfs();

@@ -25,7 +25,7 @@ std::string& Questions() {
 
 }  // namespace
 
-void AddSetToMoodleQuiz(const RunOptions& /*options*/) {
+void AddSetToMoodleQuiz() {
   CountServiceCall();
   // Some 25 kB: not on the stack.
   static SetContent* content = new SetContent;

@@ -16,7 +16,7 @@ namespace quadsheets {
 // Adds the questions of the set the last CloseAll closed (one service
 // call); texts that cannot be read back end the run with failure 57.
 // REQUIRES: texts are kept.
-void AddSetToMoodleQuiz(const RunOptions& options);
+void AddSetToMoodleQuiz();
 
 // Places ROOTWKMD.XML (one service call); a failure ends the run through
 // ReportFailure.
