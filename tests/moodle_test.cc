@@ -645,6 +645,22 @@ TEST(MoodleRunTest, AnOlderQuizIsRemovedOrReplaced) {
   }
 }
 
+// A killed run's temporary quiz files are removed, under that form of the
+// quiz's name alone.
+TEST(MoodleRunTest, AKilledRunsTemporaryQuizIsRemoved) {
+  TempDir dir;
+  const std::string kLeftovers[] = {"ROOTWKMD.XML.4242.0.tmp", "ROOTWKMD.XML.1.17.tmp"};
+  const std::string kKept[] = {"ROOTWKMD.XML.tmp", "ROOTWKMD.XML.x.0.tmp", "ROOTWK0MD.XML.1.0.tmp"};
+  for (const std::string& name : kLeftovers) WriteFile(dir / name, "left");
+  for (const std::string& name : kKept) WriteFile(dir / name, "kept");
+  ProcessResult result = RunProgram(ProgramPath(), {}, dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  std::map<std::string, std::string> files = ReadDirectory(dir.path());
+  for (const std::string& name : kLeftovers) EXPECT_FALSE(files.count(name)) << name;
+  for (const std::string& name : kKept) EXPECT_EQ(files[name], "kept") << name;
+  EXPECT_EQ(files.size(), 110u + 3);
+}
+
 // A run that fails among its texts leaves no older quiz beside them, with
 // --moodle or without; nor a quiz of its own.
 TEST(MoodleRunTest, AFailedRunLeavesNoOlderQuizBesideItsTexts) {
