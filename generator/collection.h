@@ -35,6 +35,9 @@ enum class FileScope : unsigned char {
   kCollection,  // one file for the whole collection: "ROOTWK", then the ending
 };
 
+// The ending of the Moodle quiz's name, ROOTWKMD.XML.
+inline constexpr char kMoodleQuizEnding[] = "MD.XML";
+
 // One file a run may write besides its texts, made from the texts once they
 // stand.
 struct PdfFile {
@@ -52,6 +55,8 @@ inline constexpr PdfFile kPdfFiles[] = {
     {"X.PDF", FileScope::kSet},
     // Its worked solutions.
     {"S.PDF", FileScope::kSet},
+    // The Moodle quiz of the collection.
+    {kMoodleQuizEnding, FileScope::kCollection},
 };
 
 // The name of set `q`'s PDF with `ending`, such as ROOTWK3.PDF or

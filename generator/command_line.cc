@@ -65,13 +65,15 @@ bool SamePaper(std::string_view a, std::string_view b) {
 #endif
 
 const char kUsage[] =
-    "Usage: quadsheets [-v] [-C DIR] [--seed=N]" QUADSHEETS_PDF_SYNOPSIS "\n"
+    "Usage: quadsheets [-v] [-C DIR] [--seed=N]" QUADSHEETS_PDF_SYNOPSIS " [--moodle]\n"
     "Writes 100 quiz sheets on quadratic equations (ROOTWK00.QIZ to ROOTWK99.QIZ)\n"
     "and their 10 answer keys (ROOTWK0X.KEY to ROOTWK9X.KEY) into the current\n"
     "directory, or into DIR. Existing files of those names are replaced. Every\n"
     "run writes the same bytes.\n"
     "\n"
     "  -C DIR, --directory=DIR  write the files into DIR, which must exist\n"
+    "      --moodle             also write ROOTWKMD.XML, the collection as a quiz to\n"
+    "                           import into Moodle, each sheet one question\n"
     QUADSHEETS_PDF_OPTIONS
     "      --seed=N             write the new collection of seed N (0 to\n"
     "                           4294967295), the same bytes on every machine;\n"
@@ -139,6 +141,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       pdf_style = chosen;
       line.options.pdf = true;
       line.options.pdf_style = chosen;
+    } else if (arg == "--moodle") {
+      line.options.moodle = true;
     } else if (arg == "--solutions") {
       line.options.pdf = true;
       line.options.solutions = true;

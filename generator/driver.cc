@@ -6,6 +6,7 @@
 #include "generator/collection.h"
 #include "generator/layout.h"
 #include "generator/routines.h"
+#include "generator/set_moodle.h"
 #include "generator/set_pdf.h"
 #include "generator/state.h"
 #include "services/arithmetic/arithmetic.h"
@@ -26,7 +27,7 @@ void RunWorksheets(const RunOptions& options) {
   StartServices(options.seed);
   SetSyncWrites(options.sync);
   const DirectoryClaim claim = ClaimDirectory(options);
-  KeepClosedTexts(options.pdf);
+  KeepClosedTexts(options.pdf || options.moodle);
   const std::string collection = CollectionNote(options);
   NextRandom();
   NextRandom();
@@ -49,8 +50,10 @@ void RunWorksheets(const RunOptions& options) {
     WriteText(kKeyChannel, CharText(kFormFeed));
     CloseAll();
     if (options.pdf) QueueSetPdf(static_cast<int>(state.q), options);
+    if (options.moodle) AddSetToMoodleQuiz();
   });
   if (options.pdf) PlaceSetPdfs();
+  if (options.moodle) PlaceMoodleQuiz(options);
   FlushCollection(options);
   EndRun();
 }

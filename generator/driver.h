@@ -8,9 +8,10 @@
 // the sheets are opened one by one with their headers, the eighteen
 // problem blocks run in number order, the key gets its form feed and one
 // CloseAll closes the set; with --pdf, the set's PDF is then started from
-// the eleven closed texts. After set 9, with --pdf the PDFs are placed in
-// set order; with --sync the directory is flushed. EndRun then ends the
-// process.
+// the eleven closed texts, and with --moodle its questions added to the
+// quiz. After set 9, with --pdf the PDFs are placed in set order, with
+// --moodle the quiz after them, and with --sync the directory is flushed.
+// EndRun then ends the process.
 
 #ifndef QUADSHEETS_GENERATOR_DRIVER_H_
 #define QUADSHEETS_GENERATOR_DRIVER_H_

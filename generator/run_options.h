@@ -29,6 +29,9 @@ struct RunOptions {
   // --solutions (with --pdf implied): also each set's worked solutions,
   // ROOTWK<q>S.PDF.
   bool solutions = false;
+  // --moodle: also write ROOTWKMD.XML, the collection as a Moodle quiz,
+  // each sheet one question (generator/set_moodle.h).
+  bool moodle = false;
   // --paper: the paper's name; empty for the machine's default paper.
   std::string paper;
   // The pages of the PDFs, resolved from the paper before the run starts.

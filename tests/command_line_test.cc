@@ -51,7 +51,8 @@ TEST_P(CommandLineTest, AnyOtherArgumentIsAUsageError) {
   const std::vector<std::vector<std::string>> kLines = {
       {"--halp"}, {"x"}, {"-x"}, {"--help", "extra"}, {"-C"}, {"--directory"},
       {"--", "x"}, {"--", "--help"}, {"-v", "--", "-C", "."},
-      {"--pdf", "--paper"}, {"--pdf", "--paper="}, {"--paper=a4"}, {"--pdfs"}};
+      {"--pdf", "--paper"}, {"--pdf", "--paper="}, {"--paper=a4"}, {"--pdfs"},
+      {"--moodle=yes"}, {"--moodles"}, {"--moodle", "x"}};
   for (const auto& args : kLines) {
     ProcessResult result = RunProgram(ProgramPath(), args, dir_.path());
     EXPECT_EQ(result.exit_status, 2) << args[0];

@@ -222,18 +222,22 @@ void ExpectEveryInterruption(const RecordedRun& run, const quadsheets::RunOption
     }
     EXPECT_EQ(err, "quadsheets: interrupted while writing '" + file +
                        "': the collection in this directory is incomplete\n");
-    if (file.ends_with(".PDF")) {
-      // Every text file stands, and the PDFs before this one.
+    // The PDFs and the quiz are placed after the texts, the quiz last.
+    auto placed_last = [](const std::string& name) {
+      return name.ends_with(".PDF") || name.ends_with(".XML");
+    };
+    if (placed_last(file)) {
+      // Every text file stands, and the files placed before this one.
       std::map<std::string, std::string> expected;
       for (const auto& [name, bytes] : run.good) {
-        if (!name.ends_with(".PDF") || name < file) expected[name] = bytes;
+        if (!placed_last(name) || (name < file && !name.ends_with(".XML"))) expected[name] = bytes;
       }
       EXPECT_EQ(ReadDirectory(dir.path()), expected);
     } else {
-      // No PDF is placed once a text file is cut short.
+      // Nothing is placed once a text file is cut short.
       std::map<std::string, std::string> texts;
       for (const auto& [name, bytes] : run.good) {
-        if (!name.ends_with(".PDF")) texts[name] = bytes;
+        if (!placed_last(name)) texts[name] = bytes;
       }
       ASSERT_NO_FATAL_FAILURE(ExpectFailedRunFiles(dir.path(), file[6] - '0', texts));
     }

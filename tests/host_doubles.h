@@ -133,7 +133,7 @@ int RunInChildWaitStatus(const std::string& dir, quadsheets::HostFiles* host,
 // turn, SIGINT, SIGTERM and SIGHUP by turns: each run must end by its
 // signal, after one line that names the file the run was about to write,
 // with the files a failure there leaves (every text file and the PDFs
-// before it, when that file is a PDF), and no temporary file.
+// before it, when that file is a PDF or the quiz), and no temporary file.
 void ExpectEveryInterruption(const RecordedRun& run, const quadsheets::RunOptions& options);
 
 }  // namespace quadsheets_test

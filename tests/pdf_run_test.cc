@@ -186,10 +186,26 @@ TEST(PdfRefusalTest, HelpOffersThePdfOptions) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_TRUE(result.out.starts_with(
       "Usage: quadsheets [-v] [-C DIR] [--seed=N] [--pdf[=STYLE]] [--solutions]\n"
-      "                  [--paper=NAME] [--layout=NAME]\n"));
+      "                  [--paper=NAME] [--layout=NAME] [--moodle]\n"));
   EXPECT_NE(result.out.find("      --layout=NAME "), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("      --paper=NAME "), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("no PDFs"), std::string::npos) << result.out;
+}
+
+// With the PDFs, the Moodle quiz is the same bytes as without them, and
+// the PDFs the same as without the quiz.
+TEST_F(PdfRunTest, TheMoodleQuizBesideThePdfs) {
+  TempDir dir;
+  ProcessResult result = RunProgram(kExecutable, {"--moodle", "--pdf=text", "--paper=a4"}, dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  std::map<std::string, std::string> files = ReadDirectory(dir.path());
+  ASSERT_TRUE(files.count("ROOTWKMD.XML"));
+  std::istringstream golden(ReadFile(SourcePath("tests/golden/ROOTWKMD.sha256")));
+  std::string digest;
+  ASSERT_TRUE(golden >> digest);
+  EXPECT_EQ(Sha256Hex(files["ROOTWKMD.XML"]), digest);
+  files.erase("ROOTWKMD.XML");
+  EXPECT_TRUE(files == Files("a4"));
 }
 
 // A folder in the place of a PDF: all 110 text files are whole, and so are

@@ -18,6 +18,7 @@
 #include "services/host/failure.h"
 #include "services/host/host_errors.h"
 #include "services/host/host_files.h"
+#include "services/host/placed_file.h"
 
 namespace quadsheets {
 
@@ -443,36 +444,7 @@ FailureCode MakeTypesetPdf(const std::string& title, const std::string& producer
 }
 
 FailureCode PlacePdf(const std::string& name, const PdfBytes& bytes) {
-  // A signal ends the run before a temporary file is made, never between.
-  CheckInterruption(name);
-  HostFiles& host = CurrentHostFiles();
-  // Notes what failed for the verbose report, under the PDF's own name.
-  auto failed = [&name](const char* action, int error, FailureCode code) {
-    NoteHostFailure(action, name, error);
-    return code;
-  };
-  int file = -1;
-  std::string temporary;
-  int error = host.CreateTemporary(name.c_str(), &file, &temporary);
-  if (error != 0) return failed("create", error, FailureCodeForHostError(error));
-  std::size_t written = 0;
-  error = host.Write(file, bytes.data.get(), bytes.size, &written);
-  FailureCode code = FailureCodeForWrite(error, written, bytes.size);
-  if (code != 0) failed("write", error, code);
-  // Made durable before it takes the final name, so that a crash never
-  // leaves that name on an empty file.
-  if (code == 0 && SyncWrites()) {
-    error = host.Flush(file);
-    if (error != 0) code = failed("flush", error, FailureCodeForHostError(error));
-  }
-  error = host.Close(file);
-  if (code == 0 && error != 0) code = failed("close", error, FailureCodeForHostError(error));
-  if (code == 0) {
-    error = host.Rename(temporary.c_str(), name.c_str());
-    if (error != 0) code = failed("rename into", error, FailureCodeForHostError(error));
-  }
-  if (code != 0) host.Remove(temporary.c_str());
-  return code;
+  return PlaceWholeFile(name, std::string_view(bytes.data.get(), bytes.size));
 }
 
 double FittingFontSize(double width, double height, int columns, int lines) {
