@@ -684,6 +684,9 @@ TEST(MoodleRunTest, AFailedRunLeavesNoOlderQuizBesideItsTexts) {
 // A folder at the quiz's name cannot be removed as an older quiz is, before
 // the first text: the run, with --moodle or without, fails there through
 // the failure report, having written nothing, and the folder stays.
+// A folder at the quiz's name is no older quiz: the run leaves it. A run
+// without --moodle succeeds beside it; with --moodle every text stands and
+// placing the quiz fails, naming it, with no temporary file left.
 TEST(MoodleRunTest, AFolderAtTheQuizsName) {
   for (bool moodle : {false, true}) {
     for (bool verbose : {false, true}) {
@@ -694,16 +697,20 @@ TEST(MoodleRunTest, AFolderAtTheQuizsName) {
       if (moodle) args.push_back("--moodle");
       if (verbose) args.push_back("-v");
       ProcessResult result = RunProgram(ProgramPath(), args, dir.path());
-      EXPECT_EQ(result.exit_status, 1);
       EXPECT_EQ(result.out, "");
-      // The claim is the run's first service call.
-      EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1), "Error 75 at pgm-ctr: 1\n");
-      EXPECT_EQ(result.err.find("\nquadsheets: cannot remove 'ROOTWKMD.XML': ") != std::string::npos,
+      std::map<std::string, std::string> files = ReadDirectory(dir.path());
+      EXPECT_EQ(files.size(), 111u);
+      EXPECT_EQ(files[kQuiz], "<not a file>");
+      if (!moodle) {
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.err, "");
+        continue;
+      }
+      EXPECT_EQ(result.exit_status, 1);
+      EXPECT_TRUE(result.err.starts_with("Error 75 at pgm-ctr: ")) << result.err;
+      EXPECT_EQ(result.err.find("\nquadsheets: cannot rename into 'ROOTWKMD.XML': ") != std::string::npos,
                 verbose)
           << result.err;
-      std::map<std::string, std::string> files = ReadDirectory(dir.path());
-      EXPECT_EQ(files.size(), 1u);
-      EXPECT_EQ(files[kQuiz], "<not a file>");
     }
   }
 }
