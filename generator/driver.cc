@@ -22,7 +22,7 @@ constexpr std::int16_t kRecordLength = 128;
 }  // namespace
 
 void RunWorksheets(const RunOptions& options) {
-  StartServices(options.seed);
+  StartServices(options.StartingRandomState());
   const DirectoryClaim claim = ClaimDirectory(options);
   KeepClosedTexts(options.pdf);
   const std::string collection = CollectionNote(options);

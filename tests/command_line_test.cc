@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "services/host/failure.h"
 #include "services/host/quoting.h"
@@ -250,18 +254,15 @@ TEST(DirectoryOptionTest, ARepeatedDirectoryGoesOnFromTheFirst) {
   EXPECT_TRUE(result.err.starts_with("quadsheets: cannot write into 'term': ")) << result.err;
 }
 
-// The default seed is the default collection, byte for byte; another seed
-// writes its own collection, the same in every build, however it is spelt.
+// A seed writes its own collection, the same in every build, however it is
+// spelt.
 TEST(SeedOptionTest, EachSeedWritesTheFilesOfItsManifest) {
   struct Case {
     std::vector<std::string> args;
     const std::string& manifest;
   };
-  const std::string kManifest = GoldenManifestPath();
   const std::string kSeedManifest = SourcePath("tests/golden/ROOTWK-seed2027.sha256");
   const Case kCases[] = {
-      {{"--seed=4294967295"}, kManifest},
-      {{"--seed", "4294967295", "--seed=04294967295"}, kManifest},
       {{"--seed", "2027"}, kSeedManifest},
       {{"--seed=2027", "-C", ".", "--seed=002027"}, kSeedManifest},
   };
@@ -273,6 +274,57 @@ TEST(SeedOptionTest, EachSeedWritesTheFilesOfItsManifest) {
     EXPECT_EQ(ReadDirectory(dir.path()).size(), 110u);
     SCOPED_TRACE(c.args[0]);
     ExpectGoldenFiles(dir.path(), c.manifest);
+  }
+}
+
+// A collection's files with the line that names the seed taken out: the
+// second line of each sheet, the fifth of each key.
+std::map<std::string, std::string> WithoutSeedLines(std::map<std::string, std::string> files) {
+  for (auto& [name, bytes] : files) {
+    const int line = name.ends_with(".KEY") ? 4 : 1;
+    std::size_t from = 0;
+    for (int i = 0; i < line; ++i) from = bytes.find("\r\n", from) + 2;
+    bytes.erase(from, bytes.find("\r\n", from) + 2 - from);
+  }
+  return files;
+}
+
+// The last seed starts where the default collection does, at the end of the
+// cycle of 2^32 states that the seeds share: its problems are the default
+// collection's, printed with its seed line, however it is spelt.
+TEST(SeedOptionTest, TheLastSeedHasTheDefaultProblemsUnderItsSeedLine) {
+  TempDir standard;
+  ASSERT_EQ(RunProgram(ProgramPath(), {}, standard.path()).exit_status, 0);
+  const std::map<std::string, std::string> expected = WithoutSeedLines(ReadDirectory(standard.path()));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--seed=4294967295"},
+        std::vector<std::string>{"--seed", "4294967295", "--seed=04294967295"}}) {
+    SCOPED_TRACE(args[0]);
+    TempDir dir;
+    ProcessResult result = RunProgram(ProgramPath(), args, dir.path());
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+    const std::map<std::string, std::string> files = ReadDirectory(dir.path());
+    ASSERT_EQ(files.size(), 110u);
+    EXPECT_EQ(Lines(files.at("ROOTWK00.QIZ"))[1].substr(0, 16), "Seed 4294967295 ");
+    EXPECT_EQ(Lines(files.at("ROOTWK9X.KEY"))[4], "Seed 4294967295");
+    EXPECT_TRUE(WithoutSeedLines(files) == expected);
+  }
+}
+
+// Neighbouring seeds make collections that share nothing: no sheet of seed
+// 0, its seed line taken out, is any sheet of seed 1, nor any key the other's.
+TEST(SeedOptionTest, SeedsZeroAndOneShareNoSheet) {
+  std::set<std::string> seen;
+  for (const char* seed : {"0", "1"}) {
+    TempDir dir;
+    ASSERT_EQ(RunProgram(ProgramPath(), {"--seed", seed}, dir.path()).exit_status, 0);
+    const std::map<std::string, std::string> files = WithoutSeedLines(ReadDirectory(dir.path()));
+    ASSERT_EQ(files.size(), 110u);
+    for (const auto& [name, bytes] : files) {
+      // The title names the sheet: compared from the line after it.
+      EXPECT_TRUE(seen.insert(bytes.substr(bytes.find("\r\n"))).second) << "seed " << seed << ": " << name;
+    }
   }
 }
 

@@ -74,6 +74,57 @@ TEST(RandomSourceTest, FirstDrawGivesNineAndStateAllOnesStaysBelowOne) {
   EXPECT_EQ(RandomState, 0xFFFFFFFFu);
 }
 
+// The jump lands where stepping does, for each distance of the table: from
+// the standard start all the way (one pass of 2^31 steps reaches every
+// distance up to 2^31), and from a state with other low bits the short
+// ones. 2^32 - 1 draws are one short of the whole cycle, so they lead to the
+// state one step before: the state whose next step is the start.
+TEST(RandomSourceTest, TheJumpLandsWhereSteppingDoes) {
+  struct Case {
+    std::uint32_t start;
+    std::vector<std::uint32_t> distances;  // ascending
+  };
+  const Case kCases[] = {{kStartingRandomState, {0u, 1u, 2u, 4992u, 0x80000000u}},
+                         {0x12345678u, {0u, 1u, 2u, 4992u}}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.start);
+    std::uint32_t stepped = c.start;
+    std::uint32_t steps = 0;
+    for (std::uint32_t distance : c.distances) {
+      for (; steps < distance; ++steps) stepped = stepped * 134775813u + 1u;
+      EXPECT_EQ(StateAfter(c.start, distance), stepped) << distance << " draws";
+    }
+    EXPECT_EQ(StateAfter(c.start, 0xFFFFFFFFu), StateBefore(c.start));
+    EXPECT_EQ(StateAfter(c.start, 0xFFFFFFFFu) * 134775813u + 1u, c.start);
+    // Whatever way a distance is split, the two jumps make the one.
+    for (std::uint32_t first : {1u, 4992u, 0x7FFFFFFFu, 0xFFFFFFFEu}) {
+      EXPECT_EQ(StateAfter(StateAfter(c.start, first), 0xDEADBEEFu),
+                StateAfter(c.start, first + 0xDEADBEEFu));
+    }
+  }
+  // The jump reads no state of the source and changes none.
+  RandomState = 77u;
+  StateAfter(1u, 12345u);
+  EXPECT_EQ(RandomState, 77u);
+}
+
+// A seed starts its collection (s + 1) x 2654435769 draws after the
+// standard start, where the jump of that distance lands: the last seed at
+// the standard start itself.
+TEST(RandomSourceTest, ASeedStartsItsDistanceAfterTheStandardStart) {
+  struct Case {
+    std::uint32_t seed, distance;
+  };
+  const Case kCases[] = {{0u, 2654435769u},          {1u, 1013904242u},
+                         {2027u, 2654435769u * 2028u}, {4294967294u, 0u - 2654435769u},
+                         {4294967295u, 0u}};
+  for (const Case& c : kCases) {
+    EXPECT_EQ(SeedDistance(c.seed), c.distance) << c.seed;
+    EXPECT_EQ(SeedStartingState(c.seed), StateAfter(kStartingRandomState, c.distance)) << c.seed;
+  }
+  EXPECT_EQ(SeedStartingState(4294967295u), kStartingRandomState);
+}
+
 // A whole draw is the expression it stands for, evaluated in the working
 // format, for each shape it may be given: checked at every value where the
 // product crosses a whole number (for the first 64 of them), at both ends,
