@@ -84,16 +84,38 @@ TEST(ConsoleLinesTest, EndAsThePlatformsDo) {
 // Windows allows no control character in a file name.
 const char kNoSuchDirectory[] = "Invalid argument";
 // A Windows command line is Unicode text: a byte that is no UTF-8 cannot be
-// given, and comes as the replacement character U+FFFD.
-const char kLoneByteEchoed[] = "\\357\\277\\275";
+// given, and comes as the replacement character U+FFFD, printable.
+const char kLoneByteEchoed[] = "\xef\xbf\xbd";
 #else
 const char kNoSuchDirectory[] = "No such file or directory";
 const char kLoneByteEchoed[] = "\\233";
 #endif
 
-// An argument echoed in a message can send no control byte to a terminal.
+// Whether `text` is well-formed UTF-8 with no control character (C0, DEL
+// or C1), checked here byte by byte without the program's code.
+bool IsPrintableUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    auto c = static_cast<unsigned char>(text[i]);
+    std::size_t length = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3
+                                  : c >= 0xF0 && c < 0xF5   ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    if (length == 1 && (c < 0x20 || c == 0x7F)) return false;
+    if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// An argument echoed in a message can send no control byte to a terminal,
+// and a name in any script reads as it is written.
 TEST_P(CommandLineTest, MessagesQuoteWhatTheyEcho) {
   const std::pair<std::vector<std::string>, std::string> kCases[] = {
+      {{"-C", "Klasse 7\xc3\xa4"}, std::string("cannot write into 'Klasse 7\xc3\xa4': ") + kNoSuchDirectory},
+      {{"--\xe7\xb7\xb4\xf0\x9f\x98\x80\xef\xbc\x95"},
+       "unrecognized argument '--\xe7\xb7\xb4\xf0\x9f\x98\x80\xef\xbc\x95'"},
       {{"--\033[2J\a"}, "unrecognized argument '--\\033[2J\\a'"},
       {{"it's\n\x9b\\"}, std::string("unrecognized argument 'it\\'s\\n") + kLoneByteEchoed + "\\\\'"},
       // U+009B, the control sequence introducer, in UTF-8.
@@ -105,9 +127,9 @@ TEST_P(CommandLineTest, MessagesQuoteWhatTheyEcho) {
     ProcessResult result = RunProgram(ProgramPath(), args, dir_.path());
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_NE(result.err.find("quadsheets: " + message), std::string::npos) << result.err;
-    for (char c : result.err.substr(0, result.err.size() - 1)) {
-      EXPECT_TRUE(c >= 32 && c < 127) << result.err;
-    }
+    EXPECT_TRUE(result.err.ends_with("\n")) << result.err;
+    EXPECT_TRUE(IsPrintableUtf8(std::string_view(result.err).substr(0, result.err.size() - 1)))
+        << result.err;
     ExpectNothingTouched();
   }
 }

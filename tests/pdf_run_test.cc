@@ -97,8 +97,8 @@ TEST_F(PdfRunTest, WithoutPaperThePaperOfPapersize) {
 }
 
 // A folder named in scripts beyond ASCII, given with -C and as the current
-// directory: the run writes into it, and a message names it in UTF-8
-// (escaped, as every name a message echoes).
+// directory: the run writes into it, and a message names it in UTF-8 as it
+// is written (a message escapes only what is no printable UTF-8).
 TEST_F(PdfRunTest, AFolderNamedInAnyLanguage) {
   const std::u8string kName = u8"Übungsblätter-Ασκήσεις-練習";
   const std::string name(kName.begin(), kName.end());
@@ -128,8 +128,7 @@ TEST_F(PdfRunTest, AFolderNamedInAnyLanguage) {
   EXPECT_EQ(refused.exit_status, 2);
   EXPECT_EQ(refused.err,
             "quadsheets: cannot write into "
-            "'\\303\\234bungsbl\\303\\244tter-\\316\\221\\317\\203\\316\\272\\316\\256\\317\\203"
-            "\\316\\265\\316\\271\\317\\202-\\347\\267\\264\\347\\277\\222-file': Not a directory\n");
+            "'" + file_name + "': Not a directory\n");
 }
 
 TEST(PdfRefusalTest, UnknownOrTooSmallPaperTouchesNoFile) {
