@@ -193,14 +193,18 @@ TEST_P(CommandLineTest, SeedThatIsNotADecimalNumberInRangeIsRefused) {
 }
 
 // A paper named twice must be the same paper (in any case), as a seed given
-// twice must be the same number; the conflict is refused before the build's
-// PDF support is looked at.
+// twice must be the same number and a PDF style given twice the same style
+// (--pdf alone is the typeset style); the conflict is refused before the
+// build's PDF support is looked at.
 TEST_P(CommandLineTest, TwoDifferentPapersAreRefused) {
   const std::pair<std::vector<std::string>, std::string> kCases[] = {
       {{"--paper=a4", "--pdf", "--paper=letter"}, "two different papers, 'a4' and 'letter'"},
       {{"--pdf", "--paper", "letter", "-C", ".", "--paper=A5"},
        "two different papers, 'letter' and 'A5'"},
       {{"--pdf", "--paper=a4", "--paper="}, "option '--paper' needs a paper name"},
+      {{"--pdf=text", "--pdf"}, "two different PDF styles"},
+      {{"--pdf", "--paper=a4", "--pdf=text"}, "two different PDF styles"},
+      {{"--pdf=typeset", "--pdf=text"}, "two different PDF styles"},
   };
   for (const auto& [args, message] : kCases) {
     ProcessResult result = RunProgram(ProgramPath(), args, dir_.path());

@@ -206,5 +206,54 @@ TEST_F(PdfRunTest, AFolderInThePlaceOfAPdf) {
   }
 }
 
+// A paper named twice in two cases is one paper, and a style named twice
+// one style: the run is the run of the one.
+TEST_F(PdfRunTest, AnOptionRepeatedAlikeIsOneOption) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--pdf=text", "--paper=a4", "--paper=A4"},
+        std::vector<std::string>{"--paper", "A4", "--pdf=text", "--pdf=text", "--paper=a4"}}) {
+    SCOPED_TRACE(args[0] + " " + args[1] + " " + args[2]);
+    TempDir dir;
+    ProcessResult result = RunProgram(kExecutable, args, dir.path());
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+    EXPECT_EQ(ReadDirectory(dir.path()), Files("a4"));
+  }
+}
+
+// A run removes the PDFs of an older run that it does not write itself: a
+// text-style run after a typeset one the keys' PDFs (ROOTWKnX.PDF), a run
+// without --solutions the worked solutions (ROOTWKnS.PDF), and with them
+// the temporary files of those names that a killed run left. A teacher's
+// file that only looks like one stays.
+TEST_F(PdfRunTest, ARunRemovesTheOlderPdfsItDoesNotWrite) {
+  struct Case {
+    std::vector<std::string> older, newer;
+  };
+  const Case kCases[] = {
+      {{"--pdf", "--paper=a4"}, {"--pdf=text", "--paper=a4"}},
+      {{"--solutions", "--paper=a4"}, {"--pdf", "--paper=a4"}},
+      {{"--solutions", "--paper=a4"}, {"--pdf=text", "--paper=a4"}},
+  };
+  const char* kLeftovers[] = {"ROOTWK4S.PDF.99.0.tmp", "ROOTWK2X.PDF.7.3.tmp"};
+  const char* kTeachers = "ROOTWK0S.PDF.12.old.tmp";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.older[0] + " then " + c.newer[0]);
+    TempDir dir, fresh;
+    ASSERT_EQ(RunProgram(kExecutable, c.older, dir.path()).exit_status, 0);
+    std::map<std::string, std::string> older = ReadDirectory(dir.path());
+    ASSERT_TRUE(older.count("ROOTWK5X.PDF"));
+    for (const char* name : kLeftovers) WriteFile(dir / name, "cut short");
+    WriteFile(dir / kTeachers, "mine");
+    ASSERT_EQ(RunProgram(kExecutable, c.newer, fresh.path()).exit_status, 0);
+    std::map<std::string, std::string> expected = ReadDirectory(fresh.path());
+    expected[kTeachers] = "mine";
+    ProcessResult result = RunProgram(kExecutable, c.newer, dir.path());
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+    EXPECT_EQ(ReadDirectory(dir.path()), expected);
+  }
+}
+
 }  // namespace
 }  // namespace quadsheets_test
