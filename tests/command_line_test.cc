@@ -113,7 +113,7 @@ bool IsPrintableUtf8(std::string_view text) {
 // and a name in any script reads as it is written.
 TEST_P(CommandLineTest, MessagesQuoteWhatTheyEcho) {
   const std::pair<std::vector<std::string>, std::string> kCases[] = {
-      {{"-C", "Klasse 7\xc3\xa4"}, std::string("cannot write into 'Klasse 7\xc3\xa4': ") + kNoSuchDirectory},
+      {{"-C", "Klasse 7\xc3\xa4"}, "cannot write into 'Klasse 7\xc3\xa4': No such file or directory"},
       {{"--\xe7\xb7\xb4\xf0\x9f\x98\x80\xef\xbc\x95"},
        "unrecognized argument '--\xe7\xb7\xb4\xf0\x9f\x98\x80\xef\xbc\x95'"},
       {{"--\033[2J\a"}, "unrecognized argument '--\\033[2J\\a'"},
