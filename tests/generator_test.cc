@@ -457,11 +457,11 @@ TEST(SeedSpacingTest, TheDrawCountIsTheRuns) {
 // for each of its 100 sheets) and one more for each repetition of DrawB (13
 // blocks, each attempt again with chance 1/8) and DrawC (13 blocks, chance
 // 1/9 or 2/9): some 541 repetitions on average, with a standard deviation
-// near 26, as the counted seeds show. The bounds of routines.h (12 and 19
-// values at most) allow far more in principle, 42,147 in all, which no gap
-// could hold; but a collection 5,000 draws above the largest counted one
-// would need some two hundred standard deviations of repetitions, and the
-// margin is that.
+// near 26, as the counted seeds show (the test prints both). The bounds of
+// routines.h (12 and 19 values at most) allow far more in principle, over
+// 40,000 in all, which no gap could hold; but a collection 5,000 draws above
+// the largest counted one would need some 190 standard deviations more
+// repetitions than the mean, and the margin is that.
 TEST(SeedSpacingTest, NoTwoCollectionsOfTheFirstSeedsShareADraw) {
   constexpr std::uint32_t kSeeds = 100000;
   constexpr int kMargin = 5000;
