@@ -123,6 +123,10 @@ TEST(RandomSourceTest, ASeedStartsItsDistanceAfterTheStandardStart) {
     EXPECT_EQ(SeedStartingState(c.seed), StateAfter(kStartingRandomState, c.distance)) << c.seed;
   }
   EXPECT_EQ(SeedStartingState(4294967295u), kStartingRandomState);
+  // The states doc/exactness.md's rule gives, worked out apart from this
+  // code: the seeded collections' first states.
+  EXPECT_EQ(SeedStartingState(0u), 0xF70C7944u);
+  EXPECT_EQ(SeedStartingState(2027u), 0x90B808C3u);
 }
 
 // A whole draw is the expression it stands for, evaluated in the working
