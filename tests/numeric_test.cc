@@ -74,33 +74,38 @@ TEST(RandomSourceTest, FirstDrawGivesNineAndStateAllOnesStaysBelowOne) {
   EXPECT_EQ(RandomState, 0xFFFFFFFFu);
 }
 
-// The jump lands where stepping does, for each distance of the table: from
-// the standard start all the way (one pass of 2^31 steps reaches every
-// distance up to 2^31), and from a state with other low bits the short
-// ones. 2^32 - 1 draws are one short of the whole cycle, so they lead to the
-// state one step before: the state whose next step is the start.
+// The jump lands where stepping does. The short distances are stepped here,
+// from the standard start and from a state with other low bits; the long
+// ones were stepped once outside the test (2^31 steps take seconds natively
+// and minutes under an emulator), and their states stand in the table. 2^32
+// - 1 draws are one short of the whole cycle, so they lead to the state one
+// step before: the state whose next step is the start.
 TEST(RandomSourceTest, TheJumpLandsWhereSteppingDoes) {
-  struct Case {
-    std::uint32_t start;
-    std::vector<std::uint32_t> distances;  // ascending
-  };
-  const Case kCases[] = {{kStartingRandomState, {0u, 1u, 2u, 4992u, 0x80000000u}},
-                         {0x12345678u, {0u, 1u, 2u, 4992u}}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.start);
-    std::uint32_t stepped = c.start;
+  const std::uint32_t kStarts[] = {kStartingRandomState, 0x12345678u};
+  const std::uint32_t kSteppedHere[] = {0u, 1u, 2u, 4992u, (1u << 24) + 4992u};  // ascending
+  for (std::uint32_t start : kStarts) {
+    SCOPED_TRACE(start);
+    std::uint32_t stepped = start;
     std::uint32_t steps = 0;
-    for (std::uint32_t distance : c.distances) {
+    for (std::uint32_t distance : kSteppedHere) {
       for (; steps < distance; ++steps) stepped = stepped * 134775813u + 1u;
-      EXPECT_EQ(StateAfter(c.start, distance), stepped) << distance << " draws";
+      EXPECT_EQ(StateAfter(start, distance), stepped) << distance << " draws";
     }
-    EXPECT_EQ(StateAfter(c.start, 0xFFFFFFFFu), StateBefore(c.start));
-    EXPECT_EQ(StateAfter(c.start, 0xFFFFFFFFu) * 134775813u + 1u, c.start);
+    EXPECT_EQ(StateAfter(start, 0xFFFFFFFFu), StateBefore(start));
+    EXPECT_EQ(StateAfter(start, 0xFFFFFFFFu) * 134775813u + 1u, start);
     // Whatever way a distance is split, the two jumps make the one.
     for (std::uint32_t first : {1u, 4992u, 0x7FFFFFFFu, 0xFFFFFFFEu}) {
-      EXPECT_EQ(StateAfter(StateAfter(c.start, first), 0xDEADBEEFu),
-                StateAfter(c.start, first + 0xDEADBEEFu));
+      EXPECT_EQ(StateAfter(StateAfter(start, first), 0xDEADBEEFu),
+                StateAfter(start, first + 0xDEADBEEFu));
     }
+  }
+  struct Stepped {
+    std::uint32_t start, distance, state;
+  };
+  const Stepped kSteppedOnce[] = {{kStartingRandomState, 0x80000000u, 0x7FFFFFFFu},
+                                  {0x12345678u, 0xC0000001u, 0x0B5B9059u}};
+  for (const Stepped& c : kSteppedOnce) {
+    EXPECT_EQ(StateAfter(c.start, c.distance), c.state) << c.start << " + " << c.distance;
   }
   // The jump reads no state of the source and changes none.
   RandomState = 77u;
