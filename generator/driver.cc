@@ -24,7 +24,7 @@ constexpr std::int16_t kRecordLength = 128;
 }  // namespace
 
 void RunWorksheets(const RunOptions& options) {
-  StartServices(options.seed);
+  StartServices(options.StartingRandomState());
   SetSyncWrites(options.sync);
   const DirectoryClaim claim = ClaimDirectory(options);
   KeepClosedTexts(options.pdf || options.moodle);

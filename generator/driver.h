@@ -20,7 +20,7 @@
 
 namespace quadsheets {
 
-// Starts the services, the pseudo-random source from `options.seed`, and
+// Starts the services, the pseudo-random source where `options` says, and
 // writes the 110 files, and the ten PDFs when `options` asks for them. Does
 // not return: the run ends through EndRun (status 0), a failure report
 // (status 1), a refusal (status 2: another run writes into the directory) or

@@ -7,6 +7,7 @@
 #define QUADSHEETS_GENERATOR_RUN_OPTIONS_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "services/pdf/pdf_pages.h"
@@ -16,10 +17,11 @@
 namespace quadsheets {
 
 struct RunOptions {
-  // The starting state of the pseudo-random source. The default state gives
-  // the default collection; any other seed gives a collection of its own,
-  // whose sheets and keys name the seed in their headings.
-  std::uint32_t seed = kStartingRandomState;
+  // --seed: the collection's seed, none for the default collection. A
+  // seeded collection's sheets and keys name the seed in their headings;
+  // the seed chooses only where the pseudo-random source starts
+  // (StartingRandomState).
+  std::optional<std::uint32_t> seed;
   // --pdf: also write each set's PDFs: typeset, its ten sheets in
   // ROOTWK<q>.PDF and its key in ROOTWK<q>X.PDF; or with --pdf=text, the
   // sheets and the key as their texts show them, all in ROOTWK<q>.PDF.
@@ -48,7 +50,12 @@ struct RunOptions {
   // -C gave, "." for the current directory.
   std::string directory = ".";
 
-  bool IsDefaultCollection() const { return seed == kStartingRandomState; }
+  bool IsDefaultCollection() const { return !seed.has_value(); }
+  // The state the pseudo-random source starts from: the standard starting
+  // state, or the seed's (services/arithmetic/random_source.h).
+  std::uint32_t StartingRandomState() const {
+    return seed ? SeedStartingState(*seed) : kStartingRandomState;
+  }
 };
 
 }  // namespace quadsheets

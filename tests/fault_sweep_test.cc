@@ -330,5 +330,54 @@ TEST_F(FaultSweepTest, EveryOperationInterrupted) {
   quadsheets_test::ExpectEveryInterruption(*run_, RunOptions());
 }
 
+// A write that the file system takes only in part, with no error number,
+// is named for what it is in the verbose line, never by the text of error
+// number 0 ("Success").
+TEST_F(FaultSweepTest, AShortWriteIsNamedInTheVerboseLine) {
+  const auto write = std::find_if(run_->operations.begin(), run_->operations.end(),
+                                  [](const Operation& op) { return op.kind == "write"; });
+  ASSERT_NE(write, run_->operations.end());
+  TempDir dir;
+  FaultyHost faulty(CurrentHostFiles(), static_cast<int>(write - run_->operations.begin() + 1), 0,
+                    true);
+  SetVerboseReport(true);
+  int status = RunInChild(dir.path(), &faulty, RunOptions(), run_->scratch / "out",
+                          run_->scratch / "err");
+  SetVerboseReport(false);
+  EXPECT_EQ(status, 1);
+  const std::string err = ReadFile(run_->scratch / "err");
+  EXPECT_TRUE(err.starts_with("Error 61 at pgm-ctr: ")) << err;
+  EXPECT_EQ(err.substr(err.find('\n') + 1),
+            "quadsheets: cannot write '" + write->name +
+                "': the file system took fewer bytes than it was given\n");
+}
+
+// Where the directory offers no lock, a temporary file of a PDF's name may
+// be another run's, still being written: the run leaves every one alone.
+// Holding the lock, it removes them.
+TEST_F(FaultSweepTest, WithoutALockNoTemporaryFileIsRemoved) {
+  struct Case {
+    int lock_error;  // 0: the lock is taken
+  };
+  const Case kCases[] = {{ENOLCK}, {EOPNOTSUPP}, {EACCES}, {0}};
+  const char* kTemporaries[] = {"ROOTWK3.PDF.4242.0.tmp", "ROOTWK0X.PDF.7.1.tmp",
+                                "ROOTWK9S.PDF.1.17.tmp"};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE("lock errno " + std::to_string(c.lock_error));
+    TempDir dir;
+    std::map<std::string, std::string> expected = run_->good;
+    for (const char* name : kTemporaries) {
+      quadsheets_test::WriteFile(dir / name, "in progress");
+      if (c.lock_error != 0) expected[name] = "in progress";
+    }
+    // The lock is the first operation; a count of 0 fails none.
+    FaultyHost faulty(CurrentHostFiles(), c.lock_error != 0 ? 1 : 0, c.lock_error, false);
+    int status = RunInChild(dir.path(), &faulty, RunOptions(), run_->scratch / "out",
+                            run_->scratch / "err");
+    EXPECT_EQ(status, 0) << ReadFile(run_->scratch / "err");
+    EXPECT_EQ(ReadDirectory(dir.path()), expected);
+  }
+}
+
 }  // namespace
 }  // namespace quadsheets

@@ -255,7 +255,10 @@ TEST_F(RunTest, ReplacesTheCollectionAndKeepsEveryOtherFile) {
   for (const char* name : kLeftovers) WriteFile(dir / name, "cut short");
   const char* kKept[] = {"ROOTWK0 copy.PDF", "ROOTWK10.PDF",          "ROOTWK0.PDF.bak",
                          "ROOTWKX.PDF",      "ROOTWK3.PDF.tmp",       "ROOTWK3.PDF.x.0.tmp",
-                         "ROOTWK33.QIZ.12.0.tmp", "ROOTWK3.PDF.12.0.tmp.keep", "OLD.PDF"};
+                         "ROOTWK33.QIZ.12.0.tmp", "ROOTWK3.PDF.12.0.tmp.keep", "OLD.PDF",
+                         // Names of the temporary form but for one part.
+                         "ROOTWK0.PDF.12.old.tmp", "ROOTWK0S.PDF.12..tmp", "ROOTWK0X.PDF..0.tmp",
+                         "ROOTWK0.PDF.12.0.1.tmp", "ROOTWK0.PDF.-1.0.tmp", "ROOTWK0.PDF12.0.tmp"};
   std::map<std::string, std::string> expected = *files_;
   for (const char* name : kKept) {
     WriteFile(dir / name, name);
