@@ -354,18 +354,22 @@ TEST_F(FaultSweepTest, AShortWriteIsNamedInTheVerboseLine) {
 
 // Where the directory offers no lock, a temporary file of a PDF's name may
 // be another run's, still being written: the run leaves every one alone.
-// Holding the lock, it removes them.
+// A lock the file system offers but refuses (a folder that cannot be read)
+// ends the run with status 2 before it touches any file, temporaries
+// included. Holding the lock, the run removes them.
 TEST_F(FaultSweepTest, WithoutALockNoTemporaryFileIsRemoved) {
   struct Case {
     int lock_error;  // 0: the lock is taken
+    int status;
   };
-  const Case kCases[] = {{ENOLCK}, {EOPNOTSUPP}, {EACCES}, {0}};
+  const Case kCases[] = {{ENOLCK, 0}, {EOPNOTSUPP, 0}, {EACCES, 2}, {0, 0}};
   const char* kTemporaries[] = {"ROOTWK3.PDF.4242.0.tmp", "ROOTWK0X.PDF.7.1.tmp",
                                 "ROOTWK9S.PDF.1.17.tmp"};
   for (const Case& c : kCases) {
     SCOPED_TRACE("lock errno " + std::to_string(c.lock_error));
     TempDir dir;
-    std::map<std::string, std::string> expected = run_->good;
+    std::map<std::string, std::string> expected;
+    if (c.status == 0) expected = run_->good;
     for (const char* name : kTemporaries) {
       quadsheets_test::WriteFile(dir / name, "in progress");
       if (c.lock_error != 0) expected[name] = "in progress";
@@ -374,7 +378,7 @@ TEST_F(FaultSweepTest, WithoutALockNoTemporaryFileIsRemoved) {
     FaultyHost faulty(CurrentHostFiles(), c.lock_error != 0 ? 1 : 0, c.lock_error, false);
     int status = RunInChild(dir.path(), &faulty, RunOptions(), run_->scratch / "out",
                             run_->scratch / "err");
-    EXPECT_EQ(status, 0) << ReadFile(run_->scratch / "err");
+    EXPECT_EQ(status, c.status) << ReadFile(run_->scratch / "err");
     EXPECT_EQ(ReadDirectory(dir.path()), expected);
   }
 }
