@@ -1,9 +1,6 @@
 #include "services/pdf/pdf_pages.h"
 
 #include <hpdf.h>
-#if !QUADSHEETS_HPDF_LINKED
-#include <dlfcn.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -31,8 +28,8 @@ constexpr char kFontName[] = "Courier";
 constexpr HPDF_UINT kMemoryPoolBlock = 64 * 1024;
 
 // Every libharu call the PDFs make, once: X(slot, function). The table
-// below has a slot for each, filled by the linker where libharu is linked
-// in, else by name from the library when it is loaded.
+// below has a slot for each, filled by the linker (libharu is linked into
+// every program), so the calls the PDFs make are listed in one place.
 #define QUADSHEETS_HPDF_CALLS(X)                    \
   X(NewEx, HPDF_NewEx)                              \
   X(Free, HPDF_Free)                                \
@@ -67,26 +64,9 @@ struct Library {
 #undef QUADSHEETS_HPDF_SLOT
 };
 
-#if QUADSHEETS_HPDF_LINKED
 #define QUADSHEETS_HPDF_LINKED_SLOT(slot, function) &function,
 constexpr Library library = {QUADSHEETS_HPDF_CALLS(QUADSHEETS_HPDF_LINKED_SLOT)};
 #undef QUADSHEETS_HPDF_LINKED_SLOT
-#else
-Library library;
-bool library_loaded = false;
-
-struct Symbol {
-  const char* name;
-  void** slot;
-};
-
-// The slot is filled through a void**, the form POSIX gives for storing what
-// dlsym returns into a function pointer.
-template <typename Function>
-Symbol Entry(const char* name, Function& slot) {
-  return {name, reinterpret_cast<void**>(&slot)};
-}
-#endif
 
 std::atomic<int> fail_allocations_from{0};
 // The allocations of the file being made on this thread, so that each file
@@ -473,27 +453,6 @@ double FittingFontSize(double width, double height, int columns, int lines) {
   double tenths = std::floor(std::fmin(across, down) * 10);
   return tenths > 0 ? tenths / 10 : 0;
 }
-
-#if QUADSHEETS_HPDF_LINKED
-std::string LoadPdfLibrary() { return ""; }
-#else
-std::string LoadPdfLibrary() {
-  if (library_loaded) return "";
-  void* handle = dlopen(QUADSHEETS_HPDF_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return std::string("cannot load libharu: ") + dlerror();
-#define QUADSHEETS_HPDF_SYMBOL(slot, function) Entry(#function, library.slot),
-  const Symbol kSymbols[] = {QUADSHEETS_HPDF_CALLS(QUADSHEETS_HPDF_SYMBOL)};
-#undef QUADSHEETS_HPDF_SYMBOL
-  for (const Symbol& symbol : kSymbols) {
-    *symbol.slot = dlsym(handle, symbol.name);
-    if (*symbol.slot == nullptr) {
-      return std::string("cannot use libharu: ") + QUADSHEETS_HPDF_LIBRARY + " lacks " + symbol.name;
-    }
-  }
-  library_loaded = true;
-  return "";
-}
-#endif
 
 void FailPdfAllocationsFrom(int n) { fail_allocations_from.store(n, std::memory_order_relaxed); }
 
