@@ -13,7 +13,7 @@ linux_libharu_source="libharu=2.3.0+dfsg-1"
 linux_cc="$linux_triplet-gcc"
 # The build folder's path is mapped away (libharu names a source file in a
 # message), so that two trees build the same bytes.
-linux_cflags="-O2 -ffp-contract=off -ffile-prefix-map=$deps_work=."
+linux_cflags="-O3 -ffp-contract=off -ffile-prefix-map=$deps_work=."
 
 # linux_notice NAME FILE...: the first FILE that exists, as NAME's notice.
 linux_notice() {
@@ -51,7 +51,8 @@ if ! deps_done zlib; then
   deps_built zlib
 fi
 
-# libharu, with its own CMake build, finding only the zlib above.
+# libharu, with its own CMake build, finding only the zlib above (and the
+# maths library by name, which its search misses in a cross build).
 if ! deps_done libharu; then
   deps_source "$linux_libharu_source" "$deps_work/libharu"
   cmake -S "$deps_work/libharu" -B "$deps_work/libharu-build" -G Ninja \
@@ -59,7 +60,7 @@ if ! deps_done libharu; then
     -DCMAKE_C_COMPILER="$linux_cc" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_FLAGS_RELEASE="$linux_cflags" \
     -DZLIB_INCLUDE_DIR="$deps_prefix/include" -DZLIB_LIBRARY="$deps_prefix/lib/libz.a" \
-    -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DMATH_LIB=m \
     -DLIBHPDF_SHARED=OFF -DLIBHPDF_STATIC=ON -DLIBHPDF_EXAMPLES=OFF >/dev/null 2>"$deps_work/libharu-configure.log" ||
     { cat "$deps_work/libharu-configure.log" >&2; exit 1; }
   cmake --build "$deps_work/libharu-build" --target hpdfs -j "${DEPS_JOBS:-4}" >/dev/null

@@ -201,6 +201,7 @@ class HaruCanvas final : public PdfCanvas {
   HaruCanvas(Document* document, HPDF_Font (&fonts)[kPdfFonts], PageText* text, double width,
              double height)
       : document_(document), fonts_(fonts), text_(text) {
+    for (auto& widths : char_widths_) std::fill(std::begin(widths), std::end(widths), kUnmeasured);
     double across = (width - 2 * kMargin) / kFrameWidth;
     double down = (height - 2 * kMargin) / kFrameHeight;
     scale_ = std::fmin(1.0, std::fmin(across, down));
@@ -300,13 +301,22 @@ class HaruCanvas final : public PdfCanvas {
   double Width() const override { return frame_width_; }
   double Height() const override { return frame_height_; }
 
+  // libharu's width of a text is the sum of its characters' widths, in
+  // thousandths of the size: each character's is asked once a file and
+  // kept, and the sum is the same whole number libharu gives.
   double TextWidth(PdfFont font, double size, const char* text) override {
-    HPDF_Font f = fonts_[static_cast<int>(font)];
+    int which = static_cast<int>(font);
+    HPDF_Font f = fonts_[which];
     if (f == nullptr || text[0] == '\0') return 0;
-    HPDF_TextWidth width =
-        library.FontTextWidth(f, reinterpret_cast<const HPDF_BYTE*>(text),
-                              static_cast<HPDF_UINT>(std::char_traits<char>::length(text)));
-    return width.width * size / 1000;
+    HPDF_UINT sum = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+      HPDF_UINT& width = char_widths_[which][static_cast<unsigned char>(*c)];
+      if (width == kUnmeasured) {
+        width = library.FontTextWidth(f, reinterpret_cast<const HPDF_BYTE*>(c), 1).width;
+      }
+      sum += width;
+    }
+    return sum * size / 1000;
   }
 
   void Text(PdfFont font, double size, double x, double y, const char* text,
@@ -343,6 +353,9 @@ class HaruCanvas final : public PdfCanvas {
 
   Document* document_;
   HPDF_Font (&fonts_)[kPdfFonts];
+  // Each font's width of each character, kUnmeasured until it is asked.
+  static constexpr HPDF_UINT kUnmeasured = ~HPDF_UINT{0};
+  HPDF_UINT char_widths_[kPdfFonts][256];
   PageText* text_;
   HPDF_Page page_ = nullptr;
   double scale_ = 1, frame_width_ = 0, frame_height_ = 0, left_ = 0, top_ = 0;
