@@ -496,5 +496,40 @@ TEST_F(PdfTest, UnderAMemoryLimitEveryFailureIsReported) {
 }
 #endif
 
+// Running out of file descriptors (ulimit -n) at any point of a run with
+// PDFs is a failure, never a refusal: status 1 with its code, and under -v
+// the file it befell named with the host's reason; every file before it
+// whole. libharu is part of the program, so there is nothing to load.
+TEST_F(PdfTest, UnderAFileLimitEveryFailureIsReported) {
+  std::map<std::string, std::string> good = ReadDirectory(Dir(kA4).path());
+  int failed = 0;
+  for (int limit = 3; limit <= 24; ++limit) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+    TempDir dir;
+    ProcessResult result = RunProgram(
+        "/bin/sh",
+        {"-c", "ulimit -n " + std::to_string(limit) + " && exec \"$0\" -v --pdf=text --paper=a4",
+         kExecutable},
+        dir.path());
+    if (result.exit_status == 0) {
+      EXPECT_EQ(ReadDirectory(dir.path()), good);
+      continue;
+    }
+    ++failed;
+    EXPECT_EQ(result.exit_status, 1) << result.err;
+    ASSERT_TRUE(result.err.starts_with("Error ")) << result.err;
+    EXPECT_TRUE(std::regex_search(result.err, std::regex("\nquadsheets: cannot [a-z ]+ "
+                                                         "'ROOTWK[0-9]+[X]?\\.(QIZ|KEY|PDF)': "
+                                                         "Too many open files\n$")))
+        << result.err;
+    // The report is the first line; the verbose line follows it.
+    std::string report = result.err.substr(0, result.err.find('\n') + 1);
+    ExpectFailedPdfRunAnywhere(dir.path(), result.exit_status, result.out, report,
+                               std::atoi(result.err.c_str() + 6), good);
+  }
+  // Some limits do make the run fail.
+  EXPECT_GT(failed, 0);
+}
+
 }  // namespace
 }  // namespace quadsheets_test
