@@ -2,6 +2,9 @@
 
 #include <pthread.h>
 #include <signal.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sched.h>
+#endif
 
 #include <condition_variable>
 #include <cstddef>
@@ -139,6 +142,20 @@ void* Work(void* /*unused*/) {
 }
 
 
+// At most `wanted`, and no more workers than the CPUs the process may run
+// on leave beside the placing thread (one at least): more only take turns
+// on the same CPUs, each with memory of its own to fault in.
+int WorkersForCpus(int wanted) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  cpu_set_t cpus;
+  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) {
+    int beside = CPU_COUNT(&cpus) - 1;
+    return beside < 1 ? 1 : (beside < wanted ? beside : wanted);
+  }
+#endif
+  return wanted;
+}
+
 // Starts workers until `wanted` run, as many as the host has threads for.
 // On POSIX hosts they block every signal, so that a signal that ends the
 // run reaches the placing thread and cuts short a write it waits in
@@ -169,7 +186,8 @@ void QueuePdf(PdfRequest request) {
   auto job = std::make_unique<Job>();
   job->request = std::move(request);
   Job& added = *job;
-  StartWorkers(queue, added.request.kind == PdfKind::kTextPages ? kTextWorkers : kWorkers);
+  StartWorkers(queue,
+               WorkersForCpus(added.request.kind == PdfKind::kTextPages ? kTextWorkers : kWorkers));
   bool make_here;
   {
     std::lock_guard<std::mutex> lock(queue.mutex);
