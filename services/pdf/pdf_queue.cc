@@ -26,8 +26,9 @@ namespace {
 // two keep up. The typeset files take some 1 ms each, the worked solutions
 // 3 ms: with all three, ten workers finish the last sets' files soonest
 // where the cores are there (a --solutions run 2.9 times a plain one,
-// against 3.2 with six, timed side by side). The first typeset file queued
-// starts them all.
+// against 3.2 with six, timed side by side), but never more than the CPUs
+// leave beside the placing thread. The first typeset file queued starts
+// them all.
 constexpr int kTextWorkers = 2;
 constexpr int kWorkers = 10;
 
