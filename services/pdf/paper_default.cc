@@ -137,10 +137,6 @@ bool ReadPaperFile(const std::string& path, std::string* text, std::string* prob
 }
 #endif
 
-}  // namespace
-
-namespace {
-
 // The machine's paper's name as it was written where it was found.
 std::string WrittenDefaultPaperName(std::string* problem) {
   std::string variable = Variable("PAPERSIZE");
