@@ -499,7 +499,10 @@ TEST_F(PdfTest, UnderAMemoryLimitEveryFailureIsReported) {
 // Running out of file descriptors (ulimit -n) at any point of a run with
 // PDFs is a failure, never a refusal: status 1 with its code, and under -v
 // the file it befell named with the host's reason; every file before it
-// whole. libharu is part of the program, so there is nothing to load.
+// whole. libharu is part of the program, so there is nothing to load. (The
+// sanitizers' runtimes need descriptors of their own, and their program is
+// dynamic, which the loader cannot start without one: not in their builds.)
+#if !defined(__SANITIZE_ADDRESS__)
 TEST_F(PdfTest, UnderAFileLimitEveryFailureIsReported) {
   std::map<std::string, std::string> good = ReadDirectory(Dir(kA4).path());
   int failed = 0;
@@ -530,6 +533,7 @@ TEST_F(PdfTest, UnderAFileLimitEveryFailureIsReported) {
   // Some limits do make the run fail.
   EXPECT_GT(failed, 0);
 }
+#endif
 
 }  // namespace
 }  // namespace quadsheets_test
