@@ -26,9 +26,8 @@ namespace {
 // two keep up. The typeset files take some 1 ms each, the worked solutions
 // 3 ms: with all three, ten workers finish the last sets' files soonest
 // where the cores are there (a --solutions run 2.9 times a plain one,
-// against 3.2 with six, timed side by side), but never more than the CPUs
-// leave beside the placing thread. The first typeset file queued starts
-// them all.
+// against 3.2 with six, timed side by side), but never more than the
+// process's CPUs. The first typeset file queued starts them all.
 constexpr int kTextWorkers = 2;
 constexpr int kWorkers = 10;
 
@@ -144,14 +143,15 @@ void* Work(void* /*unused*/) {
 
 
 // At most `wanted`, and no more workers than the CPUs the process may run
-// on leave beside the placing thread (one at least): more only take turns
-// on the same CPUs, each with memory of its own to fault in.
+// on: more only take turns on the same CPUs, each with memory of its own to
+// fault in. (The placing thread mostly waits: for the file system while it
+// writes, then for the workers.)
 int WorkersForCpus(int wanted) {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
   cpu_set_t cpus;
   if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) {
-    int beside = CPU_COUNT(&cpus) - 1;
-    return beside < 1 ? 1 : (beside < wanted ? beside : wanted);
+    int count = CPU_COUNT(&cpus);
+    return count < 1 ? 1 : (count < wanted ? count : wanted);
   }
 #endif
   return wanted;
