@@ -3,8 +3,8 @@
 # an empty directory, by hyperfine in interleaved rounds, and prints the
 # medians and their ratios to the plain run, with the machine's load
 # average, for each typeset layout (the default, compact, unnamed). The
-# targets: typeset --pdf at most 2 times a plain run, --solutions at most 3
-# times. A run with PDFs makes them on worker threads
+# targets: typeset --pdf at most 1.8 times a plain run, --solutions at most
+# 2.5 times. A run with PDFs makes them on worker threads
 # beside the main one, so it wants free cores: on a busier machine the
 # ratios rise.
 #

@@ -74,6 +74,12 @@ DirectoryClaim ClaimDirectory(const RunOptions& options) {
                  Quote(options.directory).c_str());
     std::exit(kRefused);
   }
+  // Running out of descriptors or memory is no refusal of the folder but a
+  // failure of the run, reported with its code like any later one.
+  if (error == EMFILE || error == ENFILE || error == ENOMEM) {
+    NoteHostFailure("lock", options.directory, error);
+    ReportFailure(FailureCodeForHostError(error));
+  }
   // A lock that the file system offers but that cannot be taken (a folder
   // that may be written but not read) refuses the run: without it, a
   // second run could write into the folder at the same time.

@@ -29,8 +29,8 @@ std::optional<std::uint32_t> SeedFrom(std::string_view text) {
   return static_cast<std::uint32_t>(value);
 }
 
-// Whether two paper names name the same paper: libpaper knows its names in
-// any case.
+// Whether two paper names name the same paper: the paper table knows its
+// names in any case.
 bool SamePaper(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {

@@ -26,12 +26,9 @@ constexpr int kSheetsPerSet = 10;
 }  // namespace
 
 std::string ResolvePdfPaper(RunOptions* options) {
-  std::string problem = LoadPdfLibrary();
-  if (!problem.empty()) return "quadsheets: --pdf: " + problem;
   PaperSize paper;
-  if (!LookUpPaper(options->paper, &paper)) {
-    return "quadsheets: unknown paper " + Quote(paper.name) + "; try 'a4' or 'letter'";
-  }
+  std::string problem = LookUpPaper(options->paper, &paper);
+  if (!problem.empty()) return "quadsheets: " + problem;
   double size = FittingFontSize(paper.width, paper.height, kPageColumns, kPageLines);
   if (options->pdf_style == RunOptions::PdfStyle::kText && size < kLegibleFontSize) {
     return "quadsheets: paper " + Quote(paper.name) + " is too small: a sheet would need type below " +

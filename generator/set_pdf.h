@@ -8,8 +8,8 @@
 // texts.
 //
 // The paper is resolved before the run touches any file: the machine's
-// default paper (libpaper) unless one is named, refused when libpaper does
-// not know it or when a sheet's 61 lines of 80 columns would need a size
+// default paper (services/pdf/paper.h) unless one is named, refused when
+// the paper table does not know it or when a sheet's 61 lines of 80 columns would need a size
 // below 7 points to fit. A set's PDFs are made from the texts its CloseAll
 // has just closed, in the background while the run writes the next sets;
 // they are placed in set order (within a set: sheets, key, solutions) once

@@ -1,4 +1,4 @@
-// The PDF of a set in a build without libharu and libpaper: every paper is
+// The PDF of a set in a build without libharu: every paper is
 // refused, so no run asks for a PDF.
 
 #include "generator/set_pdf.h"

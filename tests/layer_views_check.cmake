@@ -6,6 +6,7 @@
 # not, for want of the file.
 #
 #   cmake -DCOMPILER=... -DCASES="folder:own:above;..." -DINCLUDES_folder=...
+#         -DDEFINES_folder=...
 #         -P layer_views_check.cmake
 foreach(case ${CASES})
   string(REPLACE ":" ";" parts "${case}")
@@ -17,10 +18,14 @@ foreach(case ${CASES})
     message(FATAL_ERROR "no include path given for services/${folder}")
   endif()
   list(TRANSFORM directories PREPEND "-I")
+  # The library's definitions too (the software model's, where it is the
+  # working format), so that its own header compiles as in the build.
+  string(REPLACE "|" ";" definitions "${DEFINES_${folder}}")
+  list(TRANSFORM definitions PREPEND "-D")
   foreach(header ${own} ${above})
     file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/layer_case_${folder}.cc" "#include \"${header}\"\n")
     execute_process(
-      COMMAND ${COMPILER} -std=c++20 -fsyntax-only ${directories}
+      COMMAND ${COMPILER} -std=c++20 -fsyntax-only ${definitions} ${directories}
               "${CMAKE_CURRENT_BINARY_DIR}/layer_case_${folder}.cc"
       RESULT_VARIABLE status ERROR_VARIABLE errors OUTPUT_QUIET)
     if(header STREQUAL own)

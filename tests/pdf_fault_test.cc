@@ -620,7 +620,6 @@ std::counting_semaphore<64> placer_is_waiting{0};
 
 int PlaceAFileTheWorkerHolds() {
   alarm(10);
-  if (!LoadPdfLibrary().empty()) return 3;
   SetPdfHandOverHooks([] { placer_is_waiting.release(); },
                       [] { (void)placer_is_waiting.try_acquire_for(std::chrono::seconds(5)); });
   PdfRequest request;

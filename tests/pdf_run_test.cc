@@ -15,6 +15,12 @@
 #include "tests/sha256.h"
 #include "tests/support.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <cstdlib>
+#endif
+
 namespace quadsheets_test {
 namespace {
 
@@ -94,6 +100,43 @@ TEST_F(PdfRunTest, WithoutPaperThePaperOfPapersize) {
     EXPECT_EQ(Pdfs(ReadDirectory(dir.path())),
               Pdfs(Files(std::string(paper) == "A4" ? "a4" : "letter")));
   }
+}
+
+// Sets the variable `name` to the empty value (present, but empty), or
+// removes it, for the processes the test starts.
+void SetEmptyVariable(const char* name, bool present) {
+#if defined(_WIN32)
+  // The C runtime removes a variable it is given empty; the process's
+  // environment, which a child inherits, can hold it.
+  SetEnvironmentVariableA(name, present ? "" : nullptr);
+#else
+  if (present) setenv(name, "", 1); else unsetenv(name);
+#endif
+}
+
+// A PAPERSIZE that is set but empty counts as unset on every host: the
+// PDFs are those of a run without it (on Linux the paper file's, here
+// PAPERCONF's A4; on Windows the locale's).
+TEST_F(PdfRunTest, AnEmptyPapersizeIsUnset) {
+  TempDir conf;
+  WriteFile(conf / "papersize", "a4\n");
+  ScopedVariable paperconf("PAPERCONF", conf / "papersize");
+  std::map<std::string, std::string> pdfs[2];
+  for (bool present : {false, true}) {
+    SCOPED_TRACE(present ? "set, empty" : "unset");
+    TempDir dir;
+    SetEmptyVariable("PAPERSIZE", present);
+    ProcessResult result = RunProgram(kExecutable, {"--pdf=text"}, dir.path());
+    SetEmptyVariable("PAPERSIZE", false);
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    pdfs[present] = Pdfs(ReadDirectory(dir.path()));
+    EXPECT_EQ(pdfs[present].size(), 10u);
+  }
+  EXPECT_EQ(pdfs[1], pdfs[0]);
+#if !defined(_WIN32)
+  EXPECT_EQ(pdfs[1], Pdfs(Files("a4")));
+#endif
 }
 
 // A folder named in scripts beyond ASCII, given with -C and as the current

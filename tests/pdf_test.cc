@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <paper.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -300,16 +299,15 @@ TEST_F(PdfTest, PaperBeforeOrAfterPdf) {
 }
 
 // With no paper configured anywhere (no PAPERSIZE, no paper file), the
-// paper is libpaper's own default.
-TEST_F(PdfTest, WithNoPaperConfiguredLibpapersOwnDefault) {
-  std::string own = defaultpapername();
-  ASSERT_TRUE(own == "a4" || own == "letter") << own;
+// paper is Letter, the print system's own default (paper_sizes_test holds
+// that it is).
+TEST_F(PdfTest, WithNoPaperConfiguredTheDefaultIsLetter) {
   TempDir dir;
-  setenv("PAPERCONF", (dir / "no-such-file").c_str(), 1);
+  ScopedVariable papersize("PAPERSIZE", "");
+  ScopedVariable paperconf("PAPERCONF", dir / "no-such-file");
   ProcessResult result = RunProgram(kExecutable, {"--pdf=text"}, dir.path());
-  unsetenv("PAPERCONF");
   ASSERT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(ReadFile(dir / SetPdf(6)), ReadFile(Dir(own == "a4" ? kA4 : kLetter) / SetPdf(6)));
+  EXPECT_EQ(ReadFile(dir / SetPdf(6)), ReadFile(Dir(kLetter) / SetPdf(6)));
 }
 
 // The PDFs get the mode the texts get, the user's umask applied.
@@ -397,34 +395,61 @@ TEST(PdfFileTest, AFailedPdfWriteNamesThePdf) {
   EXPECT_EQ(ReadDirectory(dir.path()).size(), 110u);
 }
 
-// A libharu that cannot be loaded, or that lacks a function the PDFs need,
-// is refused before any file is touched. The loader finds the stand-ins
-// first through LD_LIBRARY_PATH.
-TEST(PdfRefusalTest, AnUnusableLibharuTouchesNoFile) {
-  TempDir broken;
-  WriteFile(broken / QUADSHEETS_HPDF_LIBRARY_NAME, "not a library");
+// A paper file that is no regular file of at most 4096 bytes is refused in
+// one line before any file is touched, never waited on (a FIFO without a
+// writer) and never read (a device); an unknown name in it likewise. A
+// paper named on the command line reads no file.
+TEST_F(PdfTest, APaperFileThatIsNoneIsRefused) {
+  TempDir files;
+  ASSERT_EQ(mkfifo((files / "fifo").c_str(), 0644), 0);
+  WriteFile(files / "big", std::string(5000, '#'));
+  WriteFile(files / "bogus", "# the paper\nbogus\n");
   struct Case {
-    std::string library_dir;
+    std::string path;
     std::string message;
   };
   const Case kCases[] = {
-      {broken.path(), "quadsheets: --pdf: cannot load libharu: " + broken / QUADSHEETS_HPDF_LIBRARY_NAME},
-      {QUADSHEETS_PARTIAL_HPDF_DIR, "quadsheets: --pdf: cannot use libharu: " QUADSHEETS_HPDF_LIBRARY_NAME
-                                    " lacks HPDF_Page_ShowTextNextLine\n"},
+      {files / "fifo", "quadsheets: cannot take the paper from '" + files / "fifo" + "': not a regular file\n"},
+      {"/dev/zero", "quadsheets: cannot take the paper from '/dev/zero': not a regular file\n"},
+      {"/dev/full", "quadsheets: cannot take the paper from '/dev/full': not a regular file\n"},
+      {files.path(), "quadsheets: cannot take the paper from '" + files.path() + "': not a regular file\n"},
+      {files / "big", "quadsheets: cannot take the paper from '" + files / "big" + "': larger than 4096 bytes\n"},
+      {files / "bogus", "quadsheets: unknown paper 'bogus'; try 'a4' or 'letter'\n"},
   };
+  unsetenv("PAPERSIZE");
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.library_dir);
+    SCOPED_TRACE(c.path);
+    ScopedVariable paperconf("PAPERCONF", c.path);
+    for (const char* style : {"--pdf", "--solutions"}) {
+      TempDir dir;
+      WriteFile(dir / "ROOTWK00.QIZ", "an old sheet\r\n");
+      ProcessResult result = RunProgram(kExecutable, {style}, dir.path());
+      EXPECT_EQ(result.exit_status, 2);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, c.message);
+      EXPECT_EQ(ReadDirectory(dir.path()),
+                (std::map<std::string, std::string>{{"ROOTWK00.QIZ", "an old sheet\r\n"}}));
+    }
     TempDir dir;
-    WriteFile(dir / "ROOTWK00.QIZ", "an old sheet\r\n");
-    setenv("LD_LIBRARY_PATH", c.library_dir.c_str(), 1);
-    ProcessResult result = RunProgram(kExecutable, {"--pdf=text", "--paper=a4"}, dir.path());
-    unsetenv("LD_LIBRARY_PATH");
-    EXPECT_EQ(result.exit_status, 2);
-    EXPECT_TRUE(result.err.starts_with(c.message)) << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-    EXPECT_EQ(ReadDirectory(dir.path()),
-              (std::map<std::string, std::string>{{"ROOTWK00.QIZ", "an old sheet\r\n"}}));
+    ProcessResult named = RunProgram(kExecutable, {"--pdf=text", "--paper=a4"}, dir.path());
+    EXPECT_EQ(named.exit_status, 0) << named.err;
+    EXPECT_EQ(ReadDirectory(dir.path()), ReadDirectory(Dir(kA4).path()));
   }
+}
+
+// libharu is part of the program: a library of its name that the loader
+// would find first (LD_LIBRARY_PATH) is never looked at, and the PDFs are
+// the same.
+TEST_F(PdfTest, NoLibharuOfTheMachinesIsUsed) {
+  TempDir broken;
+  for (const char* name : {"libhpdf.so", "libhpdf-2.3.0.so", "libhpdf.so.2", "libz.so.1"}) {
+    WriteFile(broken / name, "not a library");
+  }
+  ScopedVariable library_path("LD_LIBRARY_PATH", broken.path());
+  TempDir dir;
+  ProcessResult result = RunProgram(kExecutable, {"--pdf=text", "--paper=a4"}, dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(ReadDirectory(dir.path()), ReadDirectory(Dir(kA4).path()));
 }
 
 TEST_F(PdfTest, LayoutTextGivesBackTheWordsOfEachLine) {
@@ -491,11 +516,12 @@ TEST_F(PdfTest, ATextFileThatCannotBeWrittenLeavesNoPdf) {
   }
 }
 
-// Under an address-space limit (ulimit -v) a run either succeeds, or
-// refuses libharu before touching a file, or ends with its failure report
-// on standard error, status 1 and every file written before it whole; it is
-// never silent. The limits span the loading of libharu, the workers'
-// stacks and the making of the PDFs. (AddressSanitizer reserves its shadow
+// Under an address-space limit (ulimit -v) a run either succeeds or ends
+// with its failure report on standard error, status 1 and every file
+// written before it whole; it is never silent, and running out is never
+// called a refusal (status 2): libharu is linked in, with nothing to load.
+// The limits span the start, the workers' stacks and the making of the
+// PDFs. (AddressSanitizer reserves its shadow
 // memory beyond any such limit: not in its builds.)
 #if !defined(__SANITIZE_ADDRESS__)
 TEST_F(PdfTest, UnderAMemoryLimitEveryFailureIsReported) {
@@ -511,16 +537,54 @@ TEST_F(PdfTest, UnderAMemoryLimitEveryFailureIsReported) {
     std::map<std::string, std::string> files = ReadDirectory(dir.path());
     if (result.exit_status == 0) {
       EXPECT_EQ(files, good);
-    } else if (result.exit_status == 2) {
-      EXPECT_TRUE(result.err.starts_with("quadsheets: --pdf: cannot load libharu: ")) << result.err;
-      EXPECT_TRUE(files.empty());
     } else {
+      EXPECT_EQ(result.exit_status, 1) << result.err;
       ++failed;
       ASSERT_TRUE(result.err.starts_with("Error ")) << "status " << result.exit_status << ": "
                                                     << result.err;
       ExpectFailedPdfRunAnywhere(dir.path(), result.exit_status, result.out, result.err,
                                  std::atoi(result.err.c_str() + 6), good);
     }
+  }
+  // Some limits do make the run fail.
+  EXPECT_GT(failed, 0);
+}
+#endif
+
+// Running out of file descriptors (ulimit -n) at any point of a run with
+// PDFs is a failure, never a refusal: status 1 with its code, and under -v
+// the file it befell named with the host's reason (the folder, where its
+// lock found no descriptor left); every file before it
+// whole. libharu is part of the program, so there is nothing to load. (The
+// sanitizers' runtimes need descriptors of their own, and their program is
+// dynamic, which the loader cannot start without one: not in their builds.)
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(PdfTest, UnderAFileLimitEveryFailureIsReported) {
+  std::map<std::string, std::string> good = ReadDirectory(Dir(kA4).path());
+  int failed = 0;
+  for (int limit = 3; limit <= 24; ++limit) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+    TempDir dir;
+    ProcessResult result = RunProgram(
+        "/bin/sh",
+        {"-c", "ulimit -n " + std::to_string(limit) + " && exec \"$0\" -v --pdf=text --paper=a4",
+         kExecutable},
+        dir.path());
+    if (result.exit_status == 0) {
+      EXPECT_EQ(ReadDirectory(dir.path()), good);
+      continue;
+    }
+    ++failed;
+    EXPECT_EQ(result.exit_status, 1) << result.err;
+    ASSERT_TRUE(result.err.starts_with("Error ")) << result.err;
+    EXPECT_TRUE(std::regex_search(result.err, std::regex("\nquadsheets: cannot [a-z ]+ "
+                                                         "'(ROOTWK[0-9]+[X]?\\.(QIZ|KEY|PDF)|\\.)': "
+                                                         "Too many open files\n$")))
+        << result.err;
+    // The report is the first line; the verbose line follows it.
+    std::string report = result.err.substr(0, result.err.find('\n') + 1);
+    ExpectFailedPdfRunAnywhere(dir.path(), result.exit_status, result.out, report,
+                               std::atoi(result.err.c_str() + 6), good);
   }
   // Some limits do make the run fail.
   EXPECT_GT(failed, 0);

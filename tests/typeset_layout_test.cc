@@ -739,7 +739,6 @@ TEST(LayoutRefusalTest, TheTextStyleIsUnchanged) {
 // layout on the least paper the layout takes, and on papers a little
 // larger: nothing leaves the margins.
 TEST(LayoutBoundsTest, TheWidestSetFitsEachLayoutsLeastPaper) {
-  ASSERT_EQ(quadsheets::LoadPdfLibrary(), "");
   TempDir dir;
   ProcessResult result = RunProgram(kExecutable, {"--seed=4294967294"}, dir.path());
   ASSERT_EQ(result.exit_status, 0) << result.err;
@@ -867,7 +866,6 @@ TEST(MathDrawingTest, TheRootsBarStandsOverItsRadicandAndSpacesStay) {
 // The key's grey bands lie under the rows of problems 2, 4, 6 ... and
 // never under an odd one's, on every page of every layout.
 TEST(MathDrawingTest, TheKeysBandsLieUnderTheEvenProblems) {
-  ASSERT_EQ(quadsheets::LoadPdfLibrary(), "");
   TempDir dir;
   ProcessResult result = RunProgram(kExecutable, {}, dir.path());
   ASSERT_EQ(result.exit_status, 0) << result.err;

@@ -545,7 +545,6 @@ TEST(TypesetBoundsTest, RealCollectionsKeepInsideTheMargins) {
 // digit of every equation a 9 (problem 3's constant two of them, past the
 // largest it can be) and every key field -99.99, drawn in this process.
 TEST(TypesetBoundsTest, TheWidestSetKeepsInsideTheMargins) {
-  ASSERT_EQ(quadsheets::LoadPdfLibrary(), "");
   TempDir dir;
   ProcessResult result = RunProgram(kExecutable, {"--seed=4294967294"}, dir.path());
   ASSERT_EQ(result.exit_status, 0) << result.err;

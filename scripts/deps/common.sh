@@ -19,6 +19,61 @@ deps_done() { [ -f "$deps_prefix/.built-$1" ]; }
 # deps_built NAME: marks NAME as built whole.
 deps_built() { touch "$deps_prefix/.built-$1"; }
 
+# The compilers and tools of a target's build, by their own report of their
+# version: part of the cache's key.
+deps_toolchain() {
+  case "$deps_target" in
+    linux-x86_64) x86_64-linux-gnu-gcc --version ;;
+    linux-aarch64) aarch64-linux-gnu-gcc --version ;;
+    windows) x86_64-w64-mingw32-gcc-posix --version ;;
+    web) emcc --version ;;
+  esac 2>/dev/null | head -1
+  cmake --version | head -1
+}
+
+# deps_cache_key: the hash of every recipe file (the versions they build
+# are named in them) and of the toolchain.
+deps_cache_key() {
+  { cat "$deps_recipes/common.sh" "$deps_recipes/$deps_target.sh" "$deps_recipes"/*.bash; deps_toolchain; } |
+    sha256sum | cut -c1-16
+}
+
+# The machine's cache of finished builds, or "" when there is none to use.
+deps_cache_root() {
+  local cache="${QUADSHEETS_DEPS_CACHE:-/var/cache/quadsheets/deps}"
+  mkdir -p "$cache" 2>/dev/null && [ -w "$cache" ] && echo "$cache"
+}
+
+# deps_from_cache: true when the prefix holds the build of this key, as it
+# is or copied from the machine's cache. A prefix of another key is
+# emptied, so that nothing stale is reused.
+deps_from_cache() {
+  if [ "$(cat "$deps_prefix/.key" 2>/dev/null)" = "$deps_key" ]; then return 0; fi
+  rm -rf "$deps_prefix"
+  mkdir -p "$deps_prefix/include" "$deps_prefix/lib" "$deps_work"
+  local cache entry
+  cache="$(deps_cache_root)" || return 1
+  entry="$cache/$deps_target-$deps_key"
+  [ -f "$entry/.key" ] || return 1
+  cp -a "$entry/." "$deps_prefix/"
+  echo "build-dependencies: $deps_target from the cache, $entry"
+}
+
+# deps_to_cache: marks the prefix as this key's build and keeps a copy (its
+# sources and objects left out) in the machine's cache, placed whole by a
+# rename so that a reader never sees half of one.
+deps_to_cache() {
+  echo "$deps_key" >"$deps_prefix/.key"
+  local cache entry staging
+  cache="$(deps_cache_root)" || return 0
+  entry="$cache/$deps_target-$deps_key"
+  [ ! -e "$entry" ] || return 0
+  staging="$(mktemp -d "$cache/.$deps_target-XXXXXX")"
+  (cd "$deps_prefix" && tar --exclude=./work -cf - .) | (cd "$staging" && tar -xf -)
+  chmod 755 "$staging"
+  mv -T "$staging" "$entry" 2>/dev/null || rm -rf "$staging"
+}
+
 deps_finish() { echo "build-dependencies: $deps_target is ready in $deps_prefix"; }
 
 # An apt configuration of this build's own that knows Debian's source

@@ -1,4 +1,4 @@
-// The paper sizes of the program's own, for a build without libpaper: every
+// The paper sizes of the program's own (libpaper is not linked in): every
 // name libpaper knows, in its spelling and order, with its width and height
 // in the same PostScript points (A4 is 595.275591 by 841.889764), so that a
 // PDF on a paper has the same bytes whichever of the two named it.

@@ -1,9 +1,6 @@
 #include "services/pdf/pdf_pages.h"
 
 #include <hpdf.h>
-#if !QUADSHEETS_HPDF_LINKED
-#include <dlfcn.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -32,8 +29,8 @@ constexpr char kFontName[] = "Courier";
 constexpr HPDF_UINT kMemoryPoolBlock = 64 * 1024;
 
 // Every libharu call the PDFs make, once: X(slot, function). The table
-// below has a slot for each, filled by the linker where libharu is linked
-// in, else by name from the library when it is loaded.
+// below has a slot for each, filled by the linker (libharu is linked into
+// every program), so the calls the PDFs make are listed in one place.
 #define QUADSHEETS_HPDF_CALLS(X)                    \
   X(NewEx, HPDF_NewEx)                              \
   X(Free, HPDF_Free)                                \
@@ -68,26 +65,9 @@ struct Library {
 #undef QUADSHEETS_HPDF_SLOT
 };
 
-#if QUADSHEETS_HPDF_LINKED
 #define QUADSHEETS_HPDF_LINKED_SLOT(slot, function) &function,
 constexpr Library library = {QUADSHEETS_HPDF_CALLS(QUADSHEETS_HPDF_LINKED_SLOT)};
 #undef QUADSHEETS_HPDF_LINKED_SLOT
-#else
-Library library;
-bool library_loaded = false;
-
-struct Symbol {
-  const char* name;
-  void** slot;
-};
-
-// The slot is filled through a void**, the form POSIX gives for storing what
-// dlsym returns into a function pointer.
-template <typename Function>
-Symbol Entry(const char* name, Function& slot) {
-  return {name, reinterpret_cast<void**>(&slot)};
-}
-#endif
 
 std::atomic<int> fail_allocations_from{0};
 // The allocations of the file being made on this thread, so that each file
@@ -230,6 +210,7 @@ class HaruCanvas final : public PdfCanvas {
   HaruCanvas(Document* document, HPDF_Font (&fonts)[kPdfFonts], PageText* text, double width,
              double height)
       : document_(document), fonts_(fonts), text_(text) {
+    for (auto& widths : char_widths_) std::fill(std::begin(widths), std::end(widths), kUnmeasured);
     frame_width_ = width - 2 * kMargin;
     frame_height_ = height - 2 * kMargin;
     left_ = kMargin;
@@ -322,13 +303,22 @@ class HaruCanvas final : public PdfCanvas {
   double Width() const override { return frame_width_; }
   double Height() const override { return frame_height_; }
 
+  // libharu's width of a text is the sum of its characters' widths, in
+  // thousandths of the size: each character's is asked once a file and
+  // kept, and the sum is the same whole number libharu gives.
   double TextWidth(PdfFont font, double size, const char* text) override {
-    HPDF_Font f = fonts_[static_cast<int>(font)];
+    int which = static_cast<int>(font);
+    HPDF_Font f = fonts_[which];
     if (f == nullptr || text[0] == '\0') return 0;
-    HPDF_TextWidth width =
-        library.FontTextWidth(f, reinterpret_cast<const HPDF_BYTE*>(text),
-                              static_cast<HPDF_UINT>(std::char_traits<char>::length(text)));
-    return width.width * size / 1000;
+    HPDF_UINT sum = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+      HPDF_UINT& width = char_widths_[which][static_cast<unsigned char>(*c)];
+      if (width == kUnmeasured) {
+        width = library.FontTextWidth(f, reinterpret_cast<const HPDF_BYTE*>(c), 1).width;
+      }
+      sum += width;
+    }
+    return sum * size / 1000;
   }
 
   void Text(PdfFont font, double size, double x, double y, const char* text,
@@ -365,6 +355,9 @@ class HaruCanvas final : public PdfCanvas {
 
   Document* document_;
   HPDF_Font (&fonts_)[kPdfFonts];
+  // Each font's width of each character, kUnmeasured until it is asked.
+  static constexpr HPDF_UINT kUnmeasured = ~HPDF_UINT{0};
+  HPDF_UINT char_widths_[kPdfFonts][256];
   PageText* text_;
   HPDF_Page page_ = nullptr;
   double frame_width_ = 0, frame_height_ = 0, left_ = 0, top_ = 0;
@@ -453,27 +446,6 @@ double FittingFontSize(double width, double height, int columns, int lines) {
   double tenths = std::floor(std::fmin(across, down) * 10);
   return tenths > 0 ? tenths / 10 : 0;
 }
-
-#if QUADSHEETS_HPDF_LINKED
-std::string LoadPdfLibrary() { return ""; }
-#else
-std::string LoadPdfLibrary() {
-  if (library_loaded) return "";
-  void* handle = dlopen(QUADSHEETS_HPDF_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return std::string("cannot load libharu: ") + dlerror();
-#define QUADSHEETS_HPDF_SYMBOL(slot, function) Entry(#function, library.slot),
-  const Symbol kSymbols[] = {QUADSHEETS_HPDF_CALLS(QUADSHEETS_HPDF_SYMBOL)};
-#undef QUADSHEETS_HPDF_SYMBOL
-  for (const Symbol& symbol : kSymbols) {
-    *symbol.slot = dlsym(handle, symbol.name);
-    if (*symbol.slot == nullptr) {
-      return std::string("cannot use libharu: ") + QUADSHEETS_HPDF_LIBRARY + " lacks " + symbol.name;
-    }
-  }
-  library_loaded = true;
-  return "";
-}
-#endif
 
 void FailPdfAllocationsFrom(int n) { fail_allocations_from.store(n, std::memory_order_relaxed); }
 

@@ -10,9 +10,9 @@
 // and nothing is compressed, so the same pages give the same bytes on every
 // run and in every build.
 //
-// libharu is loaded when the first PDF is asked for, so a run without PDFs
-// needs neither the library nor its start-up work; where a program cannot
-// load it (a static Windows program), it is linked in instead.
+// libharu and zlib are linked into the program (a static one on Linux and
+// Windows), so there is no library to find or load: a run that asks for
+// PDFs needs nothing of the machine but its files.
 //
 // A file is made whole in memory (MakePdf), then placed (PlacePdf): written
 // through the host seam under a temporary name in its own directory and
@@ -62,10 +62,6 @@ struct PdfBytes {
 // inside margins of half an inch; 0 when none does.
 double FittingFontSize(double width, double height, int columns, int lines);
 
-// Loads libharu (nothing to do where it is linked in). Returns "" or one
-// line saying why it cannot be used.
-std::string LoadPdfLibrary();
-
 // Makes in `bytes` the PDF of one page for each text of `pages`, in order.
 // A text is lines of printable ASCII, each ended by CR LF; a form feed at
 // its end shows nothing. The texts are cut into lines where they lie, so
@@ -73,13 +69,13 @@ std::string LoadPdfLibrary();
 // `bytes` empty. Calls nothing but libharu, std::malloc and std::free: no
 // host operation, service count, report or operator new, so it may run on
 // any thread, on several at once for different files.
-// REQUIRES: LoadPdfLibrary() returned "", and every text fits `layout`.
+// REQUIRES: every text fits `layout`.
 FailureCode MakePdf(const std::string& title, const std::string& producer,
                     std::vector<std::string>* pages, const PdfLayout& layout, PdfBytes* bytes);
 
 // Makes in `bytes` the PDF of `pages` drawn on pages of `width` by `height`
 // points (see pdf_canvas.h), in the same way and on the same terms as
-// MakePdf. REQUIRES: LoadPdfLibrary() returned "".
+// MakePdf.
 FailureCode MakeTypesetPdf(const std::string& title, const std::string& producer,
                            TypesetPages& pages, double width, double height,
                            PdfBytes* bytes);

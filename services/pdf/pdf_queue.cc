@@ -2,6 +2,9 @@
 
 #include <pthread.h>
 #include <signal.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sched.h>
+#endif
 
 #include <condition_variable>
 #include <cstddef>
@@ -23,8 +26,8 @@ namespace {
 // two keep up. The typeset files take some 1 ms each, the worked solutions
 // 3 ms: with all three, ten workers finish the last sets' files soonest
 // where the cores are there (a --solutions run 2.9 times a plain one,
-// against 3.2 with six, timed side by side). The first typeset file queued
-// starts them all.
+// against 3.2 with six, timed side by side), but never more than the
+// process's CPUs. The first typeset file queued starts them all.
 constexpr int kTextWorkers = 2;
 constexpr int kWorkers = 10;
 
@@ -32,7 +35,8 @@ struct Job {
   PdfRequest request;
   PdfBytes bytes;
   FailureCode code = 0;
-  bool made = false;  // guarded by Queue::mutex
+  bool taken = false;  // by a worker or the calling thread; guarded by Queue::mutex
+  bool made = false;   // guarded by Queue::mutex
   SetContent content;  // what a typeset file is made from
 };
 
@@ -43,7 +47,7 @@ struct Queue {
   // Each job on the heap, so that one a worker makes stays where it is
   // while later ones are added.
   std::vector<std::unique_ptr<Job>> jobs;
-  std::size_t next_to_make = 0;  // the first job no worker has taken
+  std::size_t next_to_make = 0;  // the first job not taken
   bool closed = false;           // no more jobs will come
   bool cannot_start = false;     // a thread could not be started: no more are tried
   pthread_t workers[kWorkers];  // the placing thread's alone
@@ -96,8 +100,28 @@ bool use_workers = true;
 void (*placer_waits_hook)() = nullptr;
 void (*worker_made_hook)() = nullptr;
 
-// A worker: makes the queued jobs in order until the queue is closed and
-// none is left.
+// The next job for a worker: the first worked-solutions file not taken,
+// the longest to make by three times, else the first job not taken; so the
+// last set's solutions are not left to start after its shorter files.
+// REQUIRES: queue.mutex is held, and a job is not taken.
+Job& TakeJob(Queue& queue) {
+  Job* job = queue.jobs[queue.next_to_make].get();
+  for (std::size_t i = queue.next_to_make; i < queue.jobs.size(); ++i) {
+    Job& candidate = *queue.jobs[i];
+    if (!candidate.taken && candidate.request.kind == PdfKind::kTypesetSolutions) {
+      job = &candidate;
+      break;
+    }
+  }
+  job->taken = true;
+  while (queue.next_to_make < queue.jobs.size() && queue.jobs[queue.next_to_make]->taken) {
+    ++queue.next_to_make;
+  }
+  return *job;
+}
+
+// A worker: makes the queued jobs until the queue is closed and none is
+// left.
 void* Work(void* /*unused*/) {
   Queue& queue = TheQueue();
   std::unique_lock<std::mutex> lock(queue.mutex);
@@ -106,7 +130,7 @@ void* Work(void* /*unused*/) {
       return queue.next_to_make < queue.jobs.size() || queue.closed;
     });
     if (queue.next_to_make == queue.jobs.size()) return nullptr;
-    Job& job = *queue.jobs[queue.next_to_make++];
+    Job& job = TakeJob(queue);
     lock.unlock();
     Make(job);
     if (worker_made_hook != nullptr) worker_made_hook();
@@ -117,6 +141,21 @@ void* Work(void* /*unused*/) {
   }
 }
 
+
+// At most `wanted`, and no more workers than the CPUs the process may run
+// on: more only take turns on the same CPUs, each with memory of its own to
+// fault in. (The placing thread mostly waits: for the file system while it
+// writes, then for the workers.)
+int WorkersForCpus(int wanted) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  cpu_set_t cpus;
+  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) {
+    int count = CPU_COUNT(&cpus);
+    return count < 1 ? 1 : (count < wanted ? count : wanted);
+  }
+#endif
+  return wanted;
+}
 
 // Starts workers until `wanted` run, as many as the host has threads for.
 // On POSIX hosts they block every signal, so that a signal that ends the
@@ -148,14 +187,18 @@ void QueuePdf(PdfRequest request) {
   auto job = std::make_unique<Job>();
   job->request = std::move(request);
   Job& added = *job;
-  StartWorkers(queue, added.request.kind == PdfKind::kTextPages ? kTextWorkers : kWorkers);
+  StartWorkers(queue,
+               WorkersForCpus(added.request.kind == PdfKind::kTextPages ? kTextWorkers : kWorkers));
   bool make_here;
   {
     std::lock_guard<std::mutex> lock(queue.mutex);
     queue.jobs.push_back(std::move(job));
     // Without a worker the job is made here and now, as a worker would.
     make_here = queue.workers_started == 0;
-    if (make_here) queue.next_to_make = queue.jobs.size();
+    if (make_here) {
+      added.taken = true;
+      queue.next_to_make = queue.jobs.size();
+    }
   }
   if (!make_here) {
     queue.queued.notify_one();

@@ -47,7 +47,7 @@ struct PdfRequest {
 };
 
 // Counts one service call and queues the file; returns without waiting for
-// it to be made. REQUIRES: LoadPdfLibrary() returned "", and `request`'s
+// it to be made. REQUIRES: `request`'s
 // texts fit its layout (text pages) or are a set's ten sheets and key
 // (typeset). Texts that are not fail the file with code 57.
 void QueuePdf(PdfRequest request);
