@@ -2,7 +2,9 @@
 // drawn on a PdfCanvas: numbers upright in Times, the variable in italic,
 // exponents raised and smaller, the minus sign and the other operators from
 // the Symbol font, binary operators and relations spaced evenly on both
-// sides, a sign before a side's first term set close to it. Every run is
+// sides, a sign before a side's first term set close to it, a stacked
+// fraction's numerator and denominator centred over and under its bar, a
+// surd's radicand under the root sign's bar. Every run is
 // kept in a fixed array: building and drawing a line never allocates, and a
 // line of more than kMostRuns runs, or a run of more than kRunCapacity - 1
 // characters, ends the process (no line the pages make comes near either).
@@ -12,6 +14,7 @@
 
 #include "services/pdf/pdf_canvas.h"
 #include "services/algebra/set_content.h"
+#include "services/algebra/solution_steps.h"
 
 namespace quadsheets {
 
@@ -41,6 +44,11 @@ class MathLine {
   void Sign(char sign);
   // The root sign over `value`'s digits.
   void Root(long value);
+  // A stacked fraction: the runs after Over() are its numerator, those
+  // after Under() its denominator, up to EndFraction().
+  void Over();
+  void Under();
+  void EndFraction();
 
   // An equation exactly as posed: its terms in order, each with its sign,
   // the equals sign between its sides.
@@ -48,19 +56,38 @@ class MathLine {
   // a x^2 + b x + c = 0 in `letter`, leaving out terms whose coefficient is
   // 0 and writing no coefficient 1.
   void Trinomial(long a, long b, long c, char letter);
+  // One step of a worked solution, item by item.
+  void Step(const SolutionStep& step);
+  // Whether the line holds a stacked fraction, which stands higher and
+  // lower than a line of text.
+  bool Stacked() const { return fractions_ > 0; }
 
   double Width(PdfCanvas& canvas) const;
   // Draws the line from (x, y), its baseline at y.
   void Draw(PdfCanvas& canvas, double x, double y) const;
 
  private:
+  // Where a run stands: on the line, raised as an exponent, or in a
+  // stacked fraction's numerator or denominator.
+  enum class Place : unsigned char { kLine, kRaised, kOver, kUnder };
   struct Run {
     PdfFont font;
-    bool superscript;
+    Place place;
     bool overline;
+    int fraction;  // the fraction's number, counted from 1, in kOver and kUnder
     double space;  // before the run, in ems of the line's size
     char text[kRunCapacity];
   };
+  // Where each run goes: its left end and its baseline's offset below the
+  // line's, from (0, 0); and the stacked fractions' bars. Returns the width.
+  struct Placed {
+    double x[kMostRuns];
+    double drop[kMostRuns];
+    double bar[kMostRuns][2];
+    int bars = 0;
+  };
+  double Arrange(PdfCanvas& canvas, Placed* placed) const;
+  void Item(const MathItem& item);
 
   void Add(PdfFont font, const char* text, double space, bool superscript = false,
            bool overline = false);
@@ -71,6 +98,8 @@ class MathLine {
   int count_ = 0;
   double size_;
   double pending_space_ = 0;  // to go before the next run
+  Place place_ = Place::kLine;  // where the next run goes, but for exponents
+  int fractions_ = 0;
 };
 
 }  // namespace quadsheets

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "services/pdf/math_line.h"
+#include "services/algebra/marking.h"
+#include "services/algebra/solution_steps.h"
 #include "services/algebra/worked_solution.h"
 
 namespace quadsheets {
@@ -44,10 +46,23 @@ constexpr double kKeyRootSize = 10.5;
 constexpr double kKeyCellPadding = 12;
 constexpr double kBandGray = 0.92;
 constexpr double kRuleGray = 0.7;
+// A root exactly halfway between two hundredths: the mark after its cell's
+// value (the dagger of the text fonts' standard encoding), and the note
+// under the table that says what it means.
+constexpr char kTieMark[] = "\xb2";
+constexpr double kTieMarkGap = 1.5;
+constexpr double kTieNoteDrop = 16;
+constexpr double kTieNoteSize = 9;
+constexpr char kTieNote[] =
+    "\xb2 An exact half, rounded to the even hundredth as in the text keys; the answer rounded "
+    "half up (1.125 to 1.13) is right too.";
 
-// A worked solution: five lines.
+// A worked solution: up to five lines, a stacked fraction's line with room
+// above and below it.
 constexpr double kSolutionSize = 10;
 constexpr double kSolutionLeading = 12.6;
+constexpr double kStackedRoomAbove = 4.6;
+constexpr double kStackedRoomBelow = 3.4;
 
 // The set and the collection's note, "Set 3" or "Set 3, Seed 2027".
 void SetNote(int set, const char* note, char* out, std::size_t size) {
@@ -85,6 +100,25 @@ double RowPitch(const PdfCanvas& canvas) { return (canvas.Height() - kBodyTop) /
 void DrawColumnRule(PdfCanvas& canvas) {
   double middle = canvas.Width() / 2;
   canvas.Rule(middle, kBodyTop + 4, middle, canvas.Height(), 0.5, kRuleGray);
+}
+
+// The worked solution of `eq` (solution_steps.h), a line a step from the
+// baseline `y` down, the equation as posed a size larger; a line with a
+// stacked fraction has room above and below it.
+void DrawSolutionSteps(PdfCanvas& canvas, const PosedEquation& eq, double x, double y) {
+  SolutionSteps steps;
+  WriteSolutionSteps(eq, &steps);
+  bool stacked_above = false;
+  for (int k = 0; k < steps.count; ++k) {
+    MathLine line(k == 0 ? kSolutionSize + 1 : kSolutionSize);
+    line.Step(steps.step[k]);
+    if (k > 0) {
+      y += kSolutionLeading + (line.Stacked() ? kStackedRoomAbove : 0) +
+           (stacked_above ? kStackedRoomBelow : 0);
+    }
+    line.Draw(canvas, x, y);
+    stacked_above = line.Stacked();
+  }
 }
 
 // The problem's number, "7.", at the row's left.
@@ -183,6 +217,7 @@ void SetPages::DrawKey(PdfCanvas& canvas) const {
     canvas.Text(PdfFont::kBold, kKeyHeaderSize, x, header_baseline, heading);
   }
   const PosedEquation* problems = content_.sheets[0].problems;
+  bool ties = false;
   for (int n = 0; n < kSheetProblems; ++n) {
     double top = rows_top + n * kKeyRow;
     double middle = top + kKeyRow / 2;
@@ -192,6 +227,7 @@ void SetPages::DrawKey(PdfCanvas& canvas) const {
     letter.Draw(canvas, 26, middle + 4);
     for (int j = 0; j < kSetSheets; ++j) {
       double right = kKeyLabelWidth + (j + 1) * cell - kKeyCellPadding;
+      const WorkedSolution solution = SolveEquation(content_.sheets[j].problems[n]);
       for (int row = 0; row < 2; ++row) {
         const char* field = key.roots[n][j][row];
         MathLine root(kKeyRootSize);
@@ -202,8 +238,17 @@ void SetPages::DrawKey(PdfCanvas& canvas) const {
         root.Words(PdfFont::kSymbol, field);
         double baseline = row == 0 ? middle - 1.5 : middle + 10;
         root.Draw(canvas, right - root.Width(canvas), baseline);
+        // An exact half, rounded to the even hundredth: marked, and the
+        // mark explained at the page's foot.
+        if (AnswerOfRoot(solution, row).tie) {
+          canvas.Text(PdfFont::kText, kKeyRootSize, right + kTieMarkGap, baseline, kTieMark);
+          ties = true;
+        }
       }
     }
+  }
+  if (ties) {
+    canvas.Text(PdfFont::kText, kTieNoteSize, 0, bottom + kTieNoteDrop, kTieNote);
   }
 }
 
@@ -212,9 +257,14 @@ void SetPages::DrawSolutions(const SheetContent& sheet, PdfCanvas& canvas) const
   std::snprintf(what, sizeof what, "Worked Solutions, sheet %d", sheet.number);
   SetNote(set_, sheet.note, note, sizeof note);
   DrawTitle(canvas, what, note, true);
-  // How every solution goes, in general.
+  // How every solution begins, and the discriminant's name, once.
   MathLine how(kSecondSize);
-  how.Words(PdfFont::kText, "All terms to the left, in lowest terms with a > 0:");
+  how.Words(PdfFont::kText, "All terms to the left, in lowest terms with");
+  how.Space(0.3);
+  how.Variable('a');
+  how.Binary(">");
+  how.Number(0);
+  how.Words(PdfFont::kText, ":", 0);
   how.Space(0.3);
   how.Variable('a');
   how.Variable('x');
@@ -226,9 +276,9 @@ void SetPages::DrawSolutions(const SheetContent& sheet, PdfCanvas& canvas) const
   how.Variable('c');
   how.Binary("=");
   how.Number(0);
-  how.Words(PdfFont::kText, ";", 0);
-  how.Space(0.6);
-  how.Variable('D');
+  how.Words(PdfFont::kText, "; the discriminant", 0);
+  how.Space(0.3);
+  how.Words(PdfFont::kSymbol, "D");
   how.Binary("=");
   how.Variable('b');
   how.Squared();
@@ -236,99 +286,16 @@ void SetPages::DrawSolutions(const SheetContent& sheet, PdfCanvas& canvas) const
   how.Number(4);
   how.Variable('a');
   how.Variable('c');
-  how.Words(PdfFont::kText, ";", 0);
-  how.Space(0.6);
-  how.Variable('x');
-  how.Binary("=");
-  how.Words(PdfFont::kSymbol, "(");
-  how.Sign('-');
-  how.Variable('b');
-  how.Binary(kSymbolPlusMinus);
-  how.Words(PdfFont::kSymbol, kSymbolRoot);
-  how.Variable('D');
-  how.Words(PdfFont::kSymbol, ")/2");
-  how.Variable('a');
-  how.Words(PdfFont::kText, ", rounded to hundredths.", 0);
+  how.Words(PdfFont::kText, "; roots to hundredths.", 0);
   how.Draw(canvas, 0, kSecondBaseline);
   DrawColumnRule(canvas);
   const double pitch = RowPitch(canvas);
   for (int n = 0; n < kSheetProblems; ++n) {
     const PosedEquation& eq = sheet.problems[n];
-    const WorkedSolution w = SolveEquation(eq);
     double left = ColumnLeft(canvas, n / kRowsPerColumn);
     double y = kBodyTop + (n % kRowsPerColumn) * pitch + kFirstBaseline;
-    double indent = left + kEquationIndent;
     DrawNumber(canvas, eq.number, left, y, kSolutionSize + 1);
-    // 1: as posed.
-    MathLine posed(kSolutionSize + 1);
-    posed.Posed(eq);
-    posed.Draw(canvas, indent, y);
-    // 2: in lowest terms, and its coefficients.
-    MathLine normal(kSolutionSize);
-    normal.Words(PdfFont::kSymbol, kSymbolEquivalent);
-    normal.Space(0.4);
-    normal.Trinomial(w.a, w.b, w.c, eq.letter);
-    normal.Draw(canvas, indent, y + kSolutionLeading);
-    // 3: the discriminant.
-    MathLine discriminant(kSolutionSize);
-    discriminant.Variable('D');
-    discriminant.Binary("=");
-    discriminant.Factor(w.b);
-    discriminant.Squared();
-    discriminant.Binary("-");
-    discriminant.Number(4);
-    discriminant.Words(PdfFont::kSymbol, kSymbolDot);
-    discriminant.Factor(w.a);
-    discriminant.Words(PdfFont::kSymbol, kSymbolDot);
-    discriminant.Factor(w.c);
-    discriminant.Binary("=");
-    discriminant.Number(w.discriminant);
-    discriminant.Draw(canvas, indent, y + 2 * kSolutionLeading);
-    // 4: the formula with the numbers in place.
-    MathLine formula(kSolutionSize);
-    formula.Variable(eq.letter);
-    formula.Binary("=");
-    auto fraction = [&](bool root_as_number) {
-      formula.Words(PdfFont::kSymbol, "(");
-      formula.Number(-w.b);
-      formula.Binary(kSymbolPlusMinus);
-      if (root_as_number) {
-        formula.Number(w.root_of_discriminant);
-      } else {
-        formula.Root(w.discriminant);
-      }
-      formula.Words(PdfFont::kSymbol, ")");
-      formula.Words(PdfFont::kSymbol, "/");
-      formula.Number(2 * w.a);
-    };
-    fraction(false);
-    if (w.square) {
-      formula.Binary("=");
-      fraction(true);
-    }
-    formula.Draw(canvas, indent, y + 3 * kSolutionLeading);
-    // 5: the roots to hundredths, smaller first.
-    MathLine roots(kSolutionSize);
-    for (int s = 0; s < 2; ++s) {
-      if (s == 1) {
-        roots.Words(PdfFont::kText, "or", 0.5);
-        roots.Space(0.5);
-      }
-      roots.Variable(eq.letter);
-      // Exact only when the root is a whole number of hundredths.
-      long numerator = 100 * (-w.b + (s == 0 ? -1 : 1) * w.root_of_discriminant);
-      bool exact = w.square && numerator % (2 * w.a) == 0;
-      roots.Binary(exact ? "=" : "\xbb");
-      char text[kFieldCapacity];
-      HundredthsText(w.hundredths[s], text);
-      const char* digits = text;
-      if (digits[0] == '-') {
-        roots.Sign('-');
-        ++digits;
-      }
-      roots.Words(PdfFont::kSymbol, digits);
-    }
-    roots.Draw(canvas, indent, y + 4 * kSolutionLeading);
+    DrawSolutionSteps(canvas, eq, left + kEquationIndent, y);
   }
 }
 
