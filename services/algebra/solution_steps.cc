@@ -109,8 +109,7 @@ class StepWriter {
   SolutionStep* step_;
 };
 
-// The steps of one solution, each new one dropped when it repeats the one
-// before.
+// The steps of one solution, none of them twice.
 class StepsWriter {
  public:
   StepsWriter(const PosedEquation& eq, SolutionSteps* steps) : eq_(eq), steps_(steps) {
@@ -128,12 +127,19 @@ class StepsWriter {
     open_ = true;
     return StepWriter(&steps_->step[steps_->count]);
   }
-  // Ends the last step, dropping it if it is the one before.
+  // Ends the last step. A step that is one already written ends a detour
+  // (x^2 = 9 as posed, x^2 - 9 = 0, x^2 = 9): the steps go on from that
+  // one, as if the detour had never been written.
   void Close() {
     if (!open_) return;
     open_ = false;
     const int n = steps_->count;
-    if (n > 0 && SameStep(steps_->step[n], steps_->step[n - 1])) return;
+    for (int k = 0; k < n; ++k) {
+      if (SameStep(steps_->step[n], steps_->step[k])) {
+        steps_->count = k + 1;
+        return;
+      }
+    }
     steps_->count = n + 1;
   }
 

@@ -20,7 +20,8 @@
 //     "→" the key's value, rounded to the even hundredth.
 // A zero is never written with a sign, a negative number that is a factor
 // or a base stands in parentheses, products are written with "×" or by
-// juxtaposition, and no step repeats the step before it.
+// juxtaposition, and no step repeats one before it (an equation posed as
+// x^2 = 9 goes straight to its roots).
 //
 // Everything is whole-number arithmetic in fixed arrays: it never
 // allocates, so it may run on any thread.
