@@ -23,8 +23,10 @@
 // juxtaposition, and no step repeats one before it (an equation posed as
 // x^2 = 9 goes straight to its roots).
 //
-// Everything is whole-number arithmetic in fixed arrays: it never
-// allocates, so it may run on any thread.
+// Everything is whole-number arithmetic in fixed arrays (a SolutionSteps is
+// some 6 kB): it never allocates, so it may run on any thread; a step that
+// would outgrow its array ends the process (no equation the sheets pose
+// comes near: the longest step has 28 items, and a solution 5 steps).
 
 #ifndef QUADSHEETS_SERVICES_ALGEBRA_SOLUTION_STEPS_H_
 #define QUADSHEETS_SERVICES_ALGEBRA_SOLUTION_STEPS_H_
@@ -71,13 +73,13 @@ struct MathItem {
 };
 
 struct SolutionStep {
-  static constexpr int kMostItems = 40;
+  static constexpr int kMostItems = 32;
   int count = 0;
   MathItem item[kMostItems];
 };
 
 struct SolutionSteps {
-  static constexpr int kMostSteps = 7;
+  static constexpr int kMostSteps = 6;
   WorkedSolution solution;  // the numbers the steps are made of
   int count = 0;
   SolutionStep step[kMostSteps];
