@@ -88,13 +88,6 @@ void MathLine::Number(long value) {
   Add(PdfFont::kSymbol, digits, 0);
 }
 
-void MathLine::Factor(long value) {
-  if (value >= 0) return Number(value);
-  Add(PdfFont::kSymbol, "(", 0);
-  Number(value);
-  Add(PdfFont::kSymbol, ")", 0);
-}
-
 void MathLine::Variable(char letter) {
   char text[2] = {letter, '\0'};
   Add(PdfFont::kVariable, text, 0);
@@ -150,26 +143,6 @@ void MathLine::Posed(const PosedEquation& eq) {
     }
     Term(term.written_coefficient, term.coefficient, term.power, eq.letter);
   }
-}
-
-void MathLine::Trinomial(long a, long b, long c, char letter) {
-  const long coefficients[3] = {a, b, c};
-  bool first = true;
-  for (int k = 0; k < 3; ++k) {
-    long value = coefficients[k];
-    int power = 2 - k;
-    if (value == 0) continue;
-    if (first) {
-      if (value < 0) Sign('-');
-    } else {
-      Binary(value < 0 ? "-" : "+");
-    }
-    first = false;
-    Term(std::labs(value) != 1, std::labs(value), power, letter);
-  }
-  if (first) Number(0);
-  Binary("=");
-  Number(0);
 }
 
 void MathLine::Over() {

@@ -32,8 +32,6 @@ class MathLine {
   void Space(double ems) { pending_space_ += ems; }
   // A whole number, a negative one with the minus sign before it.
   void Number(long value);
-  // A negative number in parentheses, as a factor; others as Number.
-  void Factor(long value);
   void Variable(char letter);
   // The exponent 2 of what comes before.
   void Squared();
@@ -53,9 +51,6 @@ class MathLine {
   // An equation exactly as posed: its terms in order, each with its sign,
   // the equals sign between its sides.
   void Posed(const PosedEquation& eq);
-  // a x^2 + b x + c = 0 in `letter`, leaving out terms whose coefficient is
-  // 0 and writing no coefficient 1.
-  void Trinomial(long a, long b, long c, char letter);
   // One step of a worked solution, item by item.
   void Step(const SolutionStep& step);
   // Whether the line holds a stacked fraction, which stands higher and

@@ -32,8 +32,6 @@ inline constexpr double kFrameHeight = 720;
 inline constexpr char kSymbolMinus[] = "\x2d";
 inline constexpr char kSymbolPlusMinus[] = "\xb1";
 inline constexpr char kSymbolRoot[] = "\xd6";
-inline constexpr char kSymbolDot[] = "\xd7";  // of multiplication
-inline constexpr char kSymbolEquivalent[] = "\xdb";  // the double arrow
 
 class PdfCanvas {
  public:
