@@ -22,6 +22,8 @@ class DiscardingHost final : public HostFiles {
     return 0;
   }
   int Close(int) override { return 0; }
+  int Flush(int) override { return 0; }
+  int FlushDirectory() override { return 0; }
   int CreateTemporary(const char* prefix, int* handle, std::string* name) override {
     *name = prefix;
     return Open(prefix, handle);

@@ -2,8 +2,9 @@
 # Times runs with PDFs against a plain run of the same executable, each into
 # an empty directory, by hyperfine in interleaved rounds, and prints the
 # medians and their ratios to the plain run, with the machine's load
-# average. The targets: typeset --pdf at most 2 times a plain run,
-# --solutions at most 3 times. A run with PDFs makes them on worker threads
+# average, for each typeset layout (the default, compact, unnamed). The
+# targets: typeset --pdf at most 2 times a plain run, --solutions at most 3
+# times. A run with PDFs makes them on worker threads
 # beside the main one, so it wants free cores: on a busier machine the
 # ratios rise.
 #
@@ -15,8 +16,11 @@ exe=$(realpath "${1:-build/bench/quadsheets}")
 rounds=${ROUNDS:-10}
 runs=${RUNS:-40}
 # The runs compared, the plain one first: a label and the options.
-labels=("plain run" "--pdf=text" "--pdf" "--solutions")
-options=("" "--pdf=text --paper=a4" "--pdf --paper=a4" "--solutions --paper=a4")
+labels=("plain run" "--pdf=text" "--pdf" "--solutions"
+        "--pdf roomy" "--solutions roomy" "--pdf large" "--solutions large")
+options=("" "--pdf=text --paper=a4" "--pdf --paper=a4" "--solutions --paper=a4"
+         "--pdf --paper=a4 --layout=roomy" "--solutions --paper=a4 --layout=roomy"
+         "--pdf --paper=a4 --layout=large" "--solutions --paper=a4 --layout=large")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

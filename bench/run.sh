@@ -16,6 +16,7 @@
 #   - a run with the software model of the extended format against a run
 #     with the native format, run by run in turn;
 #   - a run with --pdf against a plain run (bench/pdf.sh);
+#   - runs with --sync against the same runs without it (bench/sync.sh);
 #   - runs per second over 1000 seeds one after another (bench/seeds.sh).
 #
 #   bash bench/run.sh            (ROUNDS=400 RUNS=40 by default)
@@ -113,6 +114,7 @@ awk -v native="$native" -v model="$model" 'BEGIN {
          native, model, model / native }'
 
 bash bench/pdf.sh "$exe"
+bash bench/sync.sh "$exe"
 
 echo "== many seeds one after another"
 bash bench/seeds.sh "$exe" 1000

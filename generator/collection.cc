@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "services/host/failure.h"
@@ -15,6 +16,10 @@ namespace quadsheets {
 
 std::string PdfName(int q, const char* ending) { return "ROOTWK" + std::to_string(q) + ending; }
 
+std::string FileName(const PdfFile& file, int q) {
+  return file.scope == FileScope::kSet ? PdfName(q, file.ending) : std::string("ROOTWK") + file.ending;
+}
+
 namespace {
 
 constexpr int kSets = 10;
@@ -22,13 +27,36 @@ constexpr int kSets = 10;
 // Status of a run that did not start: another one writes there.
 constexpr int kRefused = 2;
 
-// The name of every PDF a run may write.
+// The name of every file of kPdfFiles.
 std::vector<std::string> AllPdfNames() {
   std::vector<std::string> names;
   for (const PdfFile& file : kPdfFiles) {
-    for (int q = 0; q < kSets; ++q) names.push_back(PdfName(q, file.ending));
+    int copies = file.scope == FileScope::kSet ? kSets : 1;
+    for (int q = 0; q < copies; ++q) names.push_back(FileName(file, q));
   }
   return names;
+}
+
+// Removes the file `name` unless the claim looked and did not find it;
+// whether a file was removed.
+bool RemoveOlder(const std::string& name, const DirectoryClaim& claim) {
+  bool found = std::find(claim.pdfs.begin(), claim.pdfs.end(), name) != claim.pdfs.end();
+  if (claim.listed && !found) return false;
+  int error = CurrentHostFiles().Remove(name.c_str());
+  if (error == 0) return true;
+  // A folder of that name is no older collection's file: it stays, and
+  // placing the run's own file there fails later, once the texts stand.
+  if (error == ENOENT || error == EISDIR) return false;
+  NoteHostFailure("remove", name, error);
+  ReportFailure(FailureCodeForHostError(error));
+}
+
+// Makes the directory's names durable; a failure ends the run.
+void FlushDirectory(const std::string& directory) {
+  int error = CurrentHostFiles().FlushDirectory();
+  if (error == 0) return;
+  NoteHostFailure("flush", directory, error);
+  ReportFailure(FailureCodeForHostError(error));
 }
 
 }  // namespace
@@ -39,10 +67,19 @@ DirectoryClaim ClaimDirectory(const RunOptions& options) {
   CountServiceCall();
   HostFiles& host = CurrentHostFiles();
   DirectoryClaim claim;
+  claim.directory = options.directory;
   int error = host.LockDirectory();
   if (error == EAGAIN) {
     std::fprintf(stderr, "quadsheets: another run is writing into %s; try again when it has ended\n",
                  Quote(options.directory).c_str());
+    std::exit(kRefused);
+  }
+  // A lock that the file system offers but that cannot be taken (a folder
+  // that may be written but not read) refuses the run: without it, a
+  // second run could write into the folder at the same time.
+  if (error != 0 && !OffersNoLock(error)) {
+    std::fprintf(stderr, "quadsheets: cannot lock %s against other runs: %s\n",
+                 Quote(options.directory).c_str(), std::strerror(error));
     std::exit(kRefused);
   }
   // Unlocked, a temporary file may be another run's, still being written.
@@ -61,20 +98,27 @@ DirectoryClaim ClaimDirectory(const RunOptions& options) {
   return claim;
 }
 
-void RemoveStalePdfs(const RunOptions& options, const DirectoryClaim& claim) {
+void FlushCollection(const RunOptions& options) {
+  if (!options.sync) return;
   CountServiceCall();
-  for (const PdfFile& file : kPdfFiles) {
-    if (file.written_by(options)) continue;
-    for (int q = 0; q < kSets; ++q) {
-      std::string name = PdfName(q, file.ending);
-      bool found = std::find(claim.pdfs.begin(), claim.pdfs.end(), name) != claim.pdfs.end();
-      if (claim.listed && !found) continue;
-      int error = CurrentHostFiles().Remove(name.c_str());
-      if (error == 0 || error == ENOENT) continue;
-      NoteHostFailure("remove", name, error);
-      ReportFailure(FailureCodeForHostError(error));
+  FlushDirectory(options.directory);
+}
+
+void RemoveOlderFiles(int q, const DirectoryClaim& claim) {
+  CountServiceCall();
+  // The files of the whole collection go before the first set's texts.
+  bool removed = false;
+  if (q == 0) {
+    for (const PdfFile& file : kPdfFiles) {
+      if (file.scope == FileScope::kCollection) removed |= RemoveOlder(FileName(file, q), claim);
     }
   }
+  for (const PdfFile& file : kPdfFiles) {
+    if (file.scope == FileScope::kSet) removed |= RemoveOlder(FileName(file, q), claim);
+  }
+  // With --sync the removals reach the device before the set's first text
+  // does, so that a crash, too, leaves no older PDF beside newer texts.
+  if (removed && SyncWrites()) FlushDirectory(claim.directory);
 }
 
 }  // namespace quadsheets

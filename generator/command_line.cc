@@ -42,7 +42,7 @@ bool SamePaper(std::string_view a, std::string_view b) {
 
 // A build without PDF support does not offer its options.
 #if QUADSHEETS_WITH_PDF
-#define QUADSHEETS_PDF_SYNOPSIS " [--pdf[=STYLE]] [--solutions]\n                  [--paper=NAME]"
+#define QUADSHEETS_PDF_SYNOPSIS " [--pdf[=STYLE]] [--solutions]\n                  [--paper=NAME] [--layout=NAME]"
 #define QUADSHEETS_PDF_OPTIONS                                                        \
   "      --pdf[=STYLE]        also write each set's PDFs: typeset (the default),\n"    \
   "                           ROOTWK0.PDF to ROOTWK9.PDF the sheets, ROOTWK0X.PDF\n"  \
@@ -51,36 +51,53 @@ bool SamePaper(std::string_view a, std::string_view b) {
   "      --solutions          also write ROOTWK0S.PDF to ROOTWK9S.PDF, the worked\n" \
   "                           solutions of each set (implies --pdf)\n"               \
   "      --paper=NAME         the PDFs' paper, such as a4 or letter (default: the\n" \
-  "                           machine's paper, from " QUADSHEETS_PAPER_SOURCES ")\n"
+  "                           machine's paper, from " QUADSHEETS_PAPER_SOURCES ")\n" \
+  "      --layout=NAME        the typeset pages' layout, at the same sizes on\n"    \
+  "                           every paper: compact (the default; 11 points, a\n"   \
+  "                           page a sheet on A4 and Letter), roomy (5 cm to\n"    \
+  "                           work under each problem) or large (large print,\n"  \
+  "                           16 points and more)\n"
 #define QUADSHEETS_PDF_NOTE ""
 #else
 #define QUADSHEETS_PDF_SYNOPSIS ""
 #define QUADSHEETS_PDF_OPTIONS ""
-#define QUADSHEETS_PDF_NOTE "\nThis build writes no PDFs: it refuses --pdf and --paper.\n"
+#define QUADSHEETS_PDF_NOTE "\nThis build writes no PDFs: it refuses --pdf, --paper and --layout.\n"
 #endif
 
 const char kUsage[] =
-    "Usage: quadsheets [-v] [-C DIR] [--seed=N]" QUADSHEETS_PDF_SYNOPSIS "\n"
+    "Usage: quadsheets [-v] [-C DIR] [--seed=N]" QUADSHEETS_PDF_SYNOPSIS " [--moodle]\n"
     "Writes 100 quiz sheets on quadratic equations (ROOTWK00.QIZ to ROOTWK99.QIZ)\n"
     "and their 10 answer keys (ROOTWK0X.KEY to ROOTWK9X.KEY) into the current\n"
     "directory, or into DIR. Existing files of those names are replaced. Every\n"
     "run writes the same bytes.\n"
     "\n"
     "  -C DIR, --directory=DIR  write the files into DIR, which must exist\n"
+    "      --moodle             also write ROOTWKMD.XML, the collection as a quiz to\n"
+    "                           import into Moodle, each sheet one question\n"
     QUADSHEETS_PDF_OPTIONS
     "      --seed=N             write the new collection of seed N (0 to\n"
     "                           4294967295), the same bytes on every machine;\n"
     "                           its headings name the seed\n"
+    "      --sync               flush every file and the directory to the disk\n"
+    "                           before reporting success, so that a crash or a\n"
+    "                           power cut right after the run loses nothing\n"
     "  -v, --verbose            after a failure report, name the file and the reason\n"
     "  -h, --help               show this help and write nothing\n"
     "      --version            show the version and write nothing\n"
     QUADSHEETS_PDF_NOTE;
 
+// The commit line only where the build knew its commit (a build from the
+// source archive does not). The licence is named, not a file: each release
+// keeps its notices where its kind keeps them (the package's copyright
+// file, the zip's THIRD-PARTY.md and notices).
 const char kVersion[] =
     "quadsheets " QUADSHEETS_VERSION "\n"
+#if defined(QUADSHEETS_COMMIT)
+    "built from commit " QUADSHEETS_COMMIT "\n"
+#endif
     "Copyright (c) 2026 the quadsheets developers\n"
-    "MIT License (the file LICENSE); there is NO WARRANTY. The libraries built\n"
-    "into the program keep their own licences (doc/third-party.md).\n";
+    "MIT License; there is NO WARRANTY. The libraries built into the program\n"
+    "keep their own licences, named in the notices that come with it.\n";
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine line;
@@ -88,6 +105,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   std::optional<std::string> paper;
   std::optional<std::uint32_t> seed;
   std::optional<RunOptions::PdfStyle> pdf_style;
+  std::optional<std::string> layout;
   auto usage_error = [&line](std::string message) {
     line.action = CommandLine::Action::kUsageError;
     line.error = "quadsheets: " + message + "; try 'quadsheets --help'";
@@ -101,6 +119,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       version = true;
     } else if (arg == "-v" || arg == "--verbose") {
       line.options.verbose = true;
+    } else if (arg == "--sync") {
+      line.options.sync = true;
     } else if (arg == "--") {
       // The program takes no operands.
       if (i + 1 < argc) return usage_error("extra operand " + Quote(argv[i + 1]));
@@ -121,6 +141,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       pdf_style = chosen;
       line.options.pdf = true;
       line.options.pdf_style = chosen;
+    } else if (arg == "--moodle") {
+      line.options.moodle = true;
     } else if (arg == "--solutions") {
       line.options.pdf = true;
       line.options.solutions = true;
@@ -137,6 +159,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         return usage_error("two different papers, " + Quote(*paper) + " and " + Quote(name));
       }
       paper = name;
+    } else if (arg == "--layout" || arg.starts_with("--layout=")) {
+      std::string_view name;
+      if (arg == "--layout") {
+        if (i + 1 == argc) return usage_error("option '--layout' needs a layout name");
+        name = argv[++i];
+      } else {
+        name = arg.substr(std::string_view("--layout=").size());
+      }
+      if (name.empty()) return usage_error("option '--layout' needs a layout name");
+      if (layout && *layout != name) {
+        return usage_error("two different layouts, " + Quote(*layout) + " and " + Quote(name));
+      }
+      layout = name;
     } else if (arg == kSeedOption || arg.starts_with("--seed=")) {
       std::string_view text;
       if (arg == kSeedOption) {
@@ -168,6 +203,21 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                        "PDF support");
 #endif
     line.options.paper = *paper;
+  }
+  if (layout.has_value()) {
+#if QUADSHEETS_WITH_PDF
+    if (!TypesetLayoutNamed(*layout, &line.options.typeset_layout)) {
+      return usage_error("unknown layout " + Quote(*layout) + "; the layouts are " +
+                         TypesetLayoutNames());
+    }
+    if (!line.options.pdf) return usage_error("option '--layout' goes with '--pdf'");
+    if (line.options.pdf_style == RunOptions::PdfStyle::kText) {
+      return usage_error("option '--layout' is for typeset pages, not '--pdf=text'");
+    }
+#else
+    return usage_error("option '--layout' is not available: this quadsheets was built without "
+                       "PDF support");
+#endif
   }
   if (seed) line.options.seed = *seed;
   if (help) {

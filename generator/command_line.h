@@ -12,6 +12,9 @@
 //                                       implies --pdf
 //   --paper=NAME, --paper NAME          the PDFs' paper (a4, letter, ...);
 //                                       only with --pdf or --solutions
+//   --layout=NAME, --layout NAME        the typeset pages' layout: compact,
+//                                       roomy or large (typeset_design.h);
+//                                       only with typeset PDFs
 //   --seed=N, --seed N                  write the collection of seed N (a
 //                                       decimal whole number from 0 to
 //                                       4294967295) instead of the default
@@ -24,7 +27,9 @@
 // number (a sign, hexadecimal, anything but decimal digits, an empty value,
 // a number above 4294967295), a repeated --seed with a different value, a
 // repeated --paper naming another paper, a PDF style other than typeset and
-// text, or two different styles.
+// text, or two different styles, an unknown or empty layout, a repeated
+// --layout naming another, and --layout without typeset PDFs (no --pdf, or
+// --pdf=text).
 // A message that echoes an argument quotes it (services/host/quoting.h).
 
 #ifndef QUADSHEETS_GENERATOR_COMMAND_LINE_H_

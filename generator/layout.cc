@@ -29,7 +29,7 @@ Extended SheetNumber(Extended offset) { return Extended(10) * Widen(state.q) + o
 
 std::string CollectionNote(const RunOptions& options) {
   if (options.IsDefaultCollection()) return "";
-  return "Seed " + std::to_string(options.seed);
+  return "Seed " + std::to_string(*options.seed);
 }
 
 void WriteKeyHeader(std::string_view collection) {

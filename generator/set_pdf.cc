@@ -1,5 +1,6 @@
 #include "generator/set_pdf.h"
 
+#include <cmath>
 #include <utility>
 
 #include "generator/collection.h"
@@ -8,6 +9,7 @@
 #include "services/channels/channels.h"
 #include "services/pdf/paper.h"
 #include "services/pdf/pdf_queue.h"
+#include "services/pdf/typeset_design.h"
 #include "services/host/quoting.h"
 
 namespace quadsheets {
@@ -31,9 +33,22 @@ std::string ResolvePdfPaper(RunOptions* options) {
     return "quadsheets: unknown paper " + Quote(paper.name) + "; try 'a4' or 'letter'";
   }
   double size = FittingFontSize(paper.width, paper.height, kPageColumns, kPageLines);
-  if (size < kLegibleFontSize) {
+  if (options->pdf_style == RunOptions::PdfStyle::kText && size < kLegibleFontSize) {
     return "quadsheets: paper " + Quote(paper.name) + " is too small: a sheet would need type below " +
            "7 points";
+  }
+  if (options->pdf_style == RunOptions::PdfStyle::kTypeset &&
+      !PaperHoldsLayout(options->typeset_layout, paper.width, paper.height)) {
+    double width = 0, height = 0;
+    LeastPaper(options->typeset_layout, &width, &height);
+    auto mm = [](double points) { return std::to_string(std::lround(points * 25.4 / 72)); };
+    auto mm_up = [](double points) {
+      return std::to_string(static_cast<long>(std::ceil(points * 25.4 / 72)));
+    };
+    return "quadsheets: paper " + Quote(paper.name) + " (" + mm(paper.width) + " x " +
+           mm(paper.height) + " mm) is too small for the " +
+           DesignOf(options->typeset_layout).name + " layout, which needs at least " +
+           mm_up(width) + " x " + mm_up(height) + " mm";
   }
   options->pdf_layout = {paper.width, paper.height, size, kPageColumns, kPageLines};
   return "";
@@ -73,6 +88,7 @@ void QueueFile(int q, const RunOptions& options, const SetPdfFile& file,
   request.producer = "quadsheets " QUADSHEETS_VERSION;
   request.pages = texts;
   request.layout = options.pdf_layout;
+  request.typeset_layout = options.typeset_layout;
   QueuePdf(std::move(request));
 }
 

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -28,6 +29,7 @@
 #include "generator/set_pdf.h"
 #include "services/channels/channels.h"
 #include "services/host/failure.h"
+#include "services/host/host_errors.h"
 #include "services/host/host_files.h"
 #include "services/pdf/pdf_pages.h"
 #include "services/pdf/pdf_queue.h"
@@ -249,6 +251,25 @@ TEST(FailureReportMemoryTest, WithNoMemoryLeftTheFilesAreWholeAndTheReportWritte
               std::string(100 * channel, 'x') + "\r\n")
         << channel;
   }
+}
+
+// The verbose line quotes the file's name with no memory left: a name in
+// UTF-8 as it is, cut at the last whole character within its 256 bytes.
+TEST(FailureReportMemoryTest, WithNoMemoryLeftTheVerboseLineQuotesTheName) {
+  const std::string kStart = "Klasse 7\xc3\xa4" + std::string(245, 'y');  // 255 bytes
+  EXPECT_EXIT(
+      {
+        SetVerboseReport(true);
+        CountServiceCall();  // the failing call, so that the report has a location
+        NoteHostFailure("write", kStart + "\xe7\xb7\xb4.QIZ", ENOSPC);
+        is_main = true;
+        fail_from = 1;
+        counted.store(Threads::kMain);
+        ReportFailure(FailureCodeForHostError(ENOSPC));
+      },
+      testing::ExitedWithCode(1),
+      quadsheets_test::FailureReportPattern(
+          61, "quadsheets: cannot write '" + kStart + "': No space left on device\n"));
 }
 
 // Should the report be entered again while it closes the outputs (a

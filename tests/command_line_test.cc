@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "services/host/failure.h"
 #include "services/host/quoting.h"
@@ -29,8 +33,20 @@ TEST_P(CommandLineTest, VersionShowsNameVersionAndLicence) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.out.substr(0, result.out.find('\n') + 1), "quadsheets " QUADSHEETS_VERSION "\n");
   EXPECT_NE(result.out.find("\nCopyright (c) 2026 the quadsheets developers\n"), std::string::npos);
-  EXPECT_NE(result.out.find("\nMIT License (the file LICENSE)"), std::string::npos);
-  EXPECT_NE(result.out.find("(doc/third-party.md)"), std::string::npos);
+  // The commit of a build from a git checkout, on the line after the
+  // version; nothing there in a build from the source archive.
+  const std::string commit = QUADSHEETS_COMMIT;
+  const std::string second_line = result.out.substr(result.out.find('\n') + 1);
+  if (commit.empty()) {
+    EXPECT_FALSE(second_line.starts_with("built from commit")) << result.out;
+  } else {
+    EXPECT_EQ(commit.size(), 40u) << commit;
+    EXPECT_TRUE(second_line.starts_with("built from commit " + commit + "\n")) << result.out;
+  }
+  EXPECT_NE(result.out.find("\nMIT License; there is NO WARRANTY."), std::string::npos);
+  // It names no file: what a package holds differs from what the tree holds.
+  EXPECT_EQ(result.out.find("doc/"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("LICENSE)"), std::string::npos) << result.out;
   EXPECT_EQ(result.err, "");
   ExpectNothingTouched();
 }
@@ -39,7 +55,8 @@ TEST_P(CommandLineTest, AnyOtherArgumentIsAUsageError) {
   const std::vector<std::vector<std::string>> kLines = {
       {"--halp"}, {"x"}, {"-x"}, {"--help", "extra"}, {"-C"}, {"--directory"},
       {"--", "x"}, {"--", "--help"}, {"-v", "--", "-C", "."},
-      {"--pdf", "--paper"}, {"--pdf", "--paper="}, {"--paper=a4"}, {"--pdfs"}};
+      {"--pdf", "--paper"}, {"--pdf", "--paper="}, {"--paper=a4"}, {"--pdfs"},
+      {"--moodle=yes"}, {"--moodles"}, {"--moodle", "x"}};
   for (const auto& args : kLines) {
     ProcessResult result = RunProgram(ProgramPath(), args, dir_.path());
     EXPECT_EQ(result.exit_status, 2) << args[0];
@@ -80,16 +97,38 @@ TEST(ConsoleLinesTest, EndAsThePlatformsDo) {
 // Windows allows no control character in a file name.
 const char kNoSuchDirectory[] = "Invalid argument";
 // A Windows command line is Unicode text: a byte that is no UTF-8 cannot be
-// given, and comes as the replacement character U+FFFD.
-const char kLoneByteEchoed[] = "\\357\\277\\275";
+// given, and comes as the replacement character U+FFFD, printable.
+const char kLoneByteEchoed[] = "\xef\xbf\xbd";
 #else
 const char kNoSuchDirectory[] = "No such file or directory";
 const char kLoneByteEchoed[] = "\\233";
 #endif
 
-// An argument echoed in a message can send no control byte to a terminal.
+// Whether `text` is well-formed UTF-8 with no control character (C0, DEL
+// or C1), checked here byte by byte without the program's code.
+bool IsPrintableUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    auto c = static_cast<unsigned char>(text[i]);
+    std::size_t length = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3
+                                  : c >= 0xF0 && c < 0xF5   ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    if (length == 1 && (c < 0x20 || c == 0x7F)) return false;
+    if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// An argument echoed in a message can send no control byte to a terminal,
+// and a name in any script reads as it is written.
 TEST_P(CommandLineTest, MessagesQuoteWhatTheyEcho) {
   const std::pair<std::vector<std::string>, std::string> kCases[] = {
+      {{"-C", "Klasse 7\xc3\xa4"}, "cannot write into 'Klasse 7\xc3\xa4': No such file or directory"},
+      {{"--\xe7\xb7\xb4\xf0\x9f\x98\x80\xef\xbc\x95"},
+       "unrecognized argument '--\xe7\xb7\xb4\xf0\x9f\x98\x80\xef\xbc\x95'"},
       {{"--\033[2J\a"}, "unrecognized argument '--\\033[2J\\a'"},
       {{"it's\n\x9b\\"}, std::string("unrecognized argument 'it\\'s\\n") + kLoneByteEchoed + "\\\\'"},
       // U+009B, the control sequence introducer, in UTF-8.
@@ -101,9 +140,9 @@ TEST_P(CommandLineTest, MessagesQuoteWhatTheyEcho) {
     ProcessResult result = RunProgram(ProgramPath(), args, dir_.path());
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_NE(result.err.find("quadsheets: " + message), std::string::npos) << result.err;
-    for (char c : result.err.substr(0, result.err.size() - 1)) {
-      EXPECT_TRUE(c >= 32 && c < 127) << result.err;
-    }
+    EXPECT_TRUE(result.err.ends_with("\n")) << result.err;
+    EXPECT_TRUE(IsPrintableUtf8(std::string_view(result.err).substr(0, result.err.size() - 1)))
+        << result.err;
     ExpectNothingTouched();
   }
 }
@@ -167,14 +206,18 @@ TEST_P(CommandLineTest, SeedThatIsNotADecimalNumberInRangeIsRefused) {
 }
 
 // A paper named twice must be the same paper (in any case), as a seed given
-// twice must be the same number; the conflict is refused before the build's
-// PDF support is looked at.
+// twice must be the same number and a PDF style given twice the same style
+// (--pdf alone is the typeset style); the conflict is refused before the
+// build's PDF support is looked at.
 TEST_P(CommandLineTest, TwoDifferentPapersAreRefused) {
   const std::pair<std::vector<std::string>, std::string> kCases[] = {
       {{"--paper=a4", "--pdf", "--paper=letter"}, "two different papers, 'a4' and 'letter'"},
       {{"--pdf", "--paper", "letter", "-C", ".", "--paper=A5"},
        "two different papers, 'letter' and 'A5'"},
       {{"--pdf", "--paper=a4", "--paper="}, "option '--paper' needs a paper name"},
+      {{"--pdf=text", "--pdf"}, "two different PDF styles"},
+      {{"--pdf", "--paper=a4", "--pdf=text"}, "two different PDF styles"},
+      {{"--pdf=typeset", "--pdf=text"}, "two different PDF styles"},
   };
   for (const auto& [args, message] : kCases) {
     ProcessResult result = RunProgram(ProgramPath(), args, dir_.path());
@@ -219,7 +262,8 @@ TEST(DirectoryOptionTest, WritesTheGoldenFilesIntoTheDirectoryAsNamed) {
   TempDir dir;
   const std::vector<std::vector<std::string>> kLines = {
       {"-C", "worksheets"}, {"--directory=worksheets"}, {"--directory", "worksheets"},
-      {"-Cworksheets"}, {"-v", "-C", "worksheets", "--"}, {"--verbose", "-Cworksheets"}};
+      {"-Cworksheets"}, {"-v", "-C", "worksheets", "--"}, {"--verbose", "-Cworksheets"},
+      {"--sync", "-C", "worksheets"}};
   for (const auto& args : kLines) {
     std::filesystem::create_directory(dir / "worksheets");
     ProcessResult result = RunProgram(ProgramPath(), args, dir.path());
@@ -250,18 +294,15 @@ TEST(DirectoryOptionTest, ARepeatedDirectoryGoesOnFromTheFirst) {
   EXPECT_TRUE(result.err.starts_with("quadsheets: cannot write into 'term': ")) << result.err;
 }
 
-// The default seed is the default collection, byte for byte; another seed
-// writes its own collection, the same in every build, however it is spelt.
+// A seed writes its own collection, the same in every build, however it is
+// spelt.
 TEST(SeedOptionTest, EachSeedWritesTheFilesOfItsManifest) {
   struct Case {
     std::vector<std::string> args;
     const std::string& manifest;
   };
-  const std::string kManifest = GoldenManifestPath();
   const std::string kSeedManifest = SourcePath("tests/golden/ROOTWK-seed2027.sha256");
   const Case kCases[] = {
-      {{"--seed=4294967295"}, kManifest},
-      {{"--seed", "4294967295", "--seed=04294967295"}, kManifest},
       {{"--seed", "2027"}, kSeedManifest},
       {{"--seed=2027", "-C", ".", "--seed=002027"}, kSeedManifest},
   };
@@ -273,6 +314,57 @@ TEST(SeedOptionTest, EachSeedWritesTheFilesOfItsManifest) {
     EXPECT_EQ(ReadDirectory(dir.path()).size(), 110u);
     SCOPED_TRACE(c.args[0]);
     ExpectGoldenFiles(dir.path(), c.manifest);
+  }
+}
+
+// A collection's files with the line that names the seed taken out: the
+// second line of each sheet, the fifth of each key.
+std::map<std::string, std::string> WithoutSeedLines(std::map<std::string, std::string> files) {
+  for (auto& [name, bytes] : files) {
+    const int line = name.ends_with(".KEY") ? 4 : 1;
+    std::size_t from = 0;
+    for (int i = 0; i < line; ++i) from = bytes.find("\r\n", from) + 2;
+    bytes.erase(from, bytes.find("\r\n", from) + 2 - from);
+  }
+  return files;
+}
+
+// The last seed starts where the default collection does, at the end of the
+// cycle of 2^32 states that the seeds share: its problems are the default
+// collection's, printed with its seed line, however it is spelt.
+TEST(SeedOptionTest, TheLastSeedHasTheDefaultProblemsUnderItsSeedLine) {
+  TempDir standard;
+  ASSERT_EQ(RunProgram(ProgramPath(), {}, standard.path()).exit_status, 0);
+  const std::map<std::string, std::string> expected = WithoutSeedLines(ReadDirectory(standard.path()));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--seed=4294967295"},
+        std::vector<std::string>{"--seed", "4294967295", "--seed=04294967295"}}) {
+    SCOPED_TRACE(args[0]);
+    TempDir dir;
+    ProcessResult result = RunProgram(ProgramPath(), args, dir.path());
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+    const std::map<std::string, std::string> files = ReadDirectory(dir.path());
+    ASSERT_EQ(files.size(), 110u);
+    EXPECT_EQ(Lines(files.at("ROOTWK00.QIZ"))[1].substr(0, 16), "Seed 4294967295 ");
+    EXPECT_EQ(Lines(files.at("ROOTWK9X.KEY"))[4], "Seed 4294967295");
+    EXPECT_TRUE(WithoutSeedLines(files) == expected);
+  }
+}
+
+// Neighbouring seeds make collections that share nothing: no sheet of seed
+// 0, its seed line taken out, is any sheet of seed 1, nor any key the other's.
+TEST(SeedOptionTest, SeedsZeroAndOneShareNoSheet) {
+  std::set<std::string> seen;
+  for (const char* seed : {"0", "1"}) {
+    TempDir dir;
+    ASSERT_EQ(RunProgram(ProgramPath(), {"--seed", seed}, dir.path()).exit_status, 0);
+    const std::map<std::string, std::string> files = WithoutSeedLines(ReadDirectory(dir.path()));
+    ASSERT_EQ(files.size(), 110u);
+    for (const auto& [name, bytes] : files) {
+      // The title names the sheet: compared from the line after it.
+      EXPECT_TRUE(seen.insert(bytes.substr(bytes.find("\r\n"))).second) << "seed " << seed << ": " << name;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/host_doubles.h"
 #include "tests/run_fixture.h"
 #include "tests/support.h"
 
@@ -76,6 +78,29 @@ int LockOf(const std::string& dir) {
     return -1;
   }
   return fd;
+}
+
+// A folder that may be written but not read (mode 0333) gives no
+// descriptor to lock: the run is refused in one line with status 2 and
+// writes nothing, rather than writing unlocked beside another run. Tests
+// run as root, whom permission bits do not stop, so the run's child drops
+// to an unprivileged user first.
+void BecomeUnprivileged() {
+  if (geteuid() != 0) return;
+  constexpr uid_t kNobody = 65534;
+  if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(127);
+}
+
+TEST_F(RunTest, AFolderThatCannotBeReadIsRefused) {
+  TempDir dir, scratch;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0333), 0);
+  int status = RunInChild(dir.path(), &quadsheets::CurrentHostFiles(), quadsheets::RunOptions(),
+                          scratch / "out", scratch / "err", BecomeUnprivileged);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0);
+  EXPECT_EQ(status, 2) << ReadFile(scratch / "err");
+  EXPECT_EQ(ReadFile(scratch / "err"), "quadsheets: cannot lock '.' against other runs: "
+                                       "Permission denied\n");
+  EXPECT_EQ(ReadDirectory(dir.path()).size(), 0u);
 }
 
 // A lock whose holder was killed is gone with it: the next run writes its
@@ -210,6 +235,27 @@ void AwaitWaiting(pid_t pid) {
   while (!WaitsInAPipeWrite(pid) && std::chrono::steady_clock::now() < deadline) sched_yield();
 }
 
+// Waits until set 0's sheets other than ROOTWK00.QIZ stand whole in `dir`
+// (or kPatience has passed): a run hands them over before ROOTWK00.QIZ,
+// long after it has set up its signals, so its next wait is the write to
+// that file. The files say so under any load; a process's state alone
+// does not (a loaded or emulated host may show a process waiting for other
+// reasons, and not every kernel names the wait).
+void AwaitOtherSheetsWhole(const TempDir& dir) {
+  const std::map<std::string, std::string>& golden = *RunTest::files_;
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  auto others_whole = [&] {
+    for (int sheet = 1; sheet < 10; ++sheet) {
+      std::error_code error;
+      if (std::filesystem::file_size(dir / SheetName(sheet), error) != golden.at(SheetName(sheet)).size()) {
+        return false;
+      }
+    }
+    return true;
+  };
+  while (!others_whole() && std::chrono::steady_clock::now() < deadline) sched_yield();
+}
+
 // A run that waits in a write (a FIFO in ROOTWK00.QIZ's place whose reader
 // has let the pipe fill) is ended by SIGINT, SIGTERM or SIGHUP there: one
 // line names the file, the others of its set keep what they hold as after
@@ -225,21 +271,7 @@ TEST_F(RunTest, ASignalEndsARunThatWaitsInAWrite) {
       ASSERT_TRUE(fifo.made());
       pid_t pid = Start({}, dir.path(), scratch / "out", scratch / "err");
       ASSERT_GT(pid, 0);
-      // The set's other sheets are handed over before ROOTWK00.QIZ: once
-      // they stand whole, the run's next wait is the write to the FIFO.
-      // (Under an emulator /proc may not name a wait, and the start-up
-      // sleeps too.)
-      auto deadline = std::chrono::steady_clock::now() + kPatience;
-      auto others_whole = [&] {
-        for (int sheet = 1; sheet < 10; ++sheet) {
-          std::error_code error;
-          if (std::filesystem::file_size(dir / SheetName(sheet), error) != File(SheetName(sheet)).size()) {
-            return false;
-          }
-        }
-        return true;
-      };
-      while (!others_whole() && std::chrono::steady_clock::now() < deadline) sched_yield();
+      AwaitOtherSheetsWhole(dir);
       AwaitWaiting(pid);
       kill(pid, signal);
       status = Wait(pid);
@@ -270,6 +302,9 @@ TEST_F(RunTest, AnIgnoredSignalStaysIgnored) {
   pid_t pid = Start({}, dir.path(), scratch / "out", scratch / "err");
   sigaction(SIGHUP, &own, nullptr);
   ASSERT_GT(pid, 0);
+  // The signal comes once the run has set up its signals, and, where /proc
+  // shows it, while the run waits in its write.
+  AwaitOtherSheetsWhole(dir);
   AwaitWaiting(pid);
   kill(pid, SIGHUP);
   close(fifo.filler);

@@ -23,9 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "services/host/failure.h"
 #include "services/host/host_files.h"
 #include "services/arithmetic/random_source.h"
 #include "tests/host_doubles.h"
+#include "tests/pass_through_host.h"
 #include "tests/support.h"
 
 namespace quadsheets {
@@ -133,11 +135,12 @@ TEST_F(FaultSweepTest, EveryOperationFailed) {
   }
 }
 
-// The lock taken by another process refuses the run before it touches a
-// file; a directory that offers no lock, or cannot be listed, is written
+// The lock taken by another process, or one that cannot be taken, refuses
+// the run before it touches a file; a directory that offers no lock, or cannot be listed, is written
 // all the same (with the PDFs of an older collection removed by name); a
-// PDF of an older collection that cannot be removed fails the run once
-// every text file stands.
+// PDF of an older collection that cannot be removed fails the run before
+// its set's first text file, the sets before it whole and without their
+// older PDFs.
 TEST_F(FaultSweepTest, TheDirectorysStepsFailed) {
   struct Case {
     std::size_t operation;
@@ -145,19 +148,20 @@ TEST_F(FaultSweepTest, TheDirectorysStepsFailed) {
     int status;
     std::string err;  // for status 1, the report's code
   };
-  // Where an older collection's ten PDFs stand, each is removed in turn
-  // after the last text file.
-  const std::size_t kRemoval = kFirstTextOperation + kTextOperations;
+  // Where an older collection's ten PDFs stand, each set's is removed
+  // just before the set's first text file.
+  auto removal = [](std::size_t set) { return kFirstTextOperation + set * (1 + kTextOperations / 10); };
   const Case kCases[] = {
       {0, EAGAIN, 2, "quadsheets: another run is writing into '.'; try again when it has ended\n"},
       {0, ENOLCK, 0, ""},
       {0, EOPNOTSUPP, 0, ""},
-      {0, EACCES, 0, ""},
+      {0, EACCES, 2, "quadsheets: cannot lock '.' against other runs: Permission denied\n"},
+      {0, EIO, 2, "quadsheets: cannot lock '.' against other runs: Input/output error\n"},
       {1, EACCES, 0, ""},
       {1, EIO, 0, ""},
-      {kRemoval, EACCES, 1, "75"},
-      {kRemoval + 9, EISDIR, 1, "75"},
-      {kRemoval + 4, EROFS, 1, "70"},
+      {removal(0), EACCES, 1, "75"},
+      {removal(9), EPERM, 1, "75"},
+      {removal(4), EROFS, 1, "70"},
   };
   for (const Case& c : kCases) {
     const Operation& op = run_->operations[std::min(c.operation, run_->operations.size() - 1)];
@@ -174,11 +178,17 @@ TEST_F(FaultSweepTest, TheDirectorysStepsFailed) {
                             run_->scratch / "err");
     std::string err = ReadFile(run_->scratch / "err");
     if (c.status == 1) {
+      std::size_t failing_set = (c.operation - kFirstTextOperation) / (1 + kTextOperations / 10);
       quadsheets_test::ExpectFailedRun(dir.path(), status, ReadFile(run_->scratch / "out"), err,
-                                       std::stoi(c.err), 10, run_->good, older);
-      // The PDFs before the one that failed are gone.
-      for (std::size_t set = 0; set < c.operation - kRemoval; ++set) {
-        EXPECT_FALSE(ReadDirectory(dir.path()).count("ROOTWK" + std::to_string(set) + ".PDF"));
+                                       std::stoi(c.err), static_cast<int>(failing_set), run_->good,
+                                       older);
+      // The failing set has no text file; the PDFs of the sets before it
+      // are gone, its own and those after it still stand.
+      std::map<std::string, std::string> files = ReadDirectory(dir.path());
+      for (std::size_t set = 0; set < 10; ++set) {
+        std::string set_digit = std::to_string(set);
+        EXPECT_EQ(files.count("ROOTWK" + set_digit + ".PDF"), set < failing_set ? 0u : 1u) << set;
+        EXPECT_EQ(files.count("ROOTWK" + set_digit + "X.KEY"), set < failing_set ? 1u : 0u) << set;
       }
       continue;
     }
@@ -193,8 +203,184 @@ TEST_F(FaultSweepTest, TheDirectorysStepsFailed) {
   }
 }
 
+// A --sync run: every text file is flushed after its last write and before
+// its close, and the directory after the last file; a flush that fails ends
+// the run with its code, as a failing write does, and a file that is no
+// plain file has nothing to flush.
+// Passes every operation to the real host but the flushes, which it only
+// counts as done: the sweep's runs then cost what runs without --sync do.
+class NoDeviceFlushHost : public quadsheets_test::PassThroughHost {
+ public:
+  int Flush(int) override { return 0; }
+  int FlushDirectory() override { return 0; }
+};
+
+class SyncFaultTest : public quadsheets_test::SharedRunTest<SyncFaultTest> {
+ public:
+  static RunOptions Options() {
+    RunOptions options;
+    options.sync = true;
+    return options;
+  }
+  static void MakeSharedRun() {
+    run_ = new RecordedRun;
+    ASSERT_EQ(quadsheets_test::RecordRun(Options(), run_), 0);
+  }
+
+ protected:
+  static void TearDownTestSuite() { delete run_; }
+  static inline RecordedRun* run_ = nullptr;
+};
+
+TEST_F(SyncFaultTest, EveryFileIsFlushedBeforeItsCloseAndTheDirectoryLast) {
+  const std::vector<Operation>& ops = run_->operations;
+  ASSERT_EQ(ops.size(), kFirstTextOperation + kTextOperations + 110 + 1);
+  EXPECT_EQ(run_->good.size(), 110u);
+  std::set<std::string> flushed;
+  for (std::size_t i = kFirstTextOperation; i + 1 < ops.size(); ++i) {
+    if (ops[i].kind == "close") {
+      EXPECT_EQ(ops[i - 1].kind + " " + ops[i - 1].name, "flush " + ops[i].name);
+      EXPECT_EQ(ops[i - 2].kind + " " + ops[i - 2].name, "write " + ops[i].name);
+    }
+    if (ops[i].kind == "flush") flushed.insert(ops[i].name);
+  }
+  EXPECT_EQ(flushed.size(), 110u);
+  EXPECT_EQ(ops.back().kind, "flushdir");
+}
+
+TEST_F(SyncFaultTest, AFailingFlushIsReported) {
+  struct HostError {
+    int host_error;
+    int code;
+  };
+  const HostError kErrors[] = {{EIO, 72}, {ENOSPC, 61}, {EDQUOT, 61}, {EROFS, 70}, {EBADF, 51}};
+  int failed = 0;
+  for (std::size_t i = 0; i < run_->operations.size(); ++i) {
+    const Operation& op = run_->operations[i];
+    if (op.kind != "flush" && op.kind != "flushdir") continue;
+    const HostError& error = kErrors[failed++ % (sizeof kErrors / sizeof kErrors[0])];
+    SCOPED_TRACE("operation " + std::to_string(i + 1) + ": " + op.kind + " " + op.name);
+    TempDir dir;
+    NoDeviceFlushHost quick;
+    FaultyHost faulty(quick, static_cast<int>(i + 1), error.host_error, false);
+    int status = RunInChild(dir.path(), &faulty, SyncFaultTest::Options(), run_->scratch / "out",
+                            run_->scratch / "err");
+    // The directory's flush fails once every file stands whole.
+    int failing_set = op.kind == "flushdir" ? 10 : op.name[6] - '0';
+    ASSERT_NO_FATAL_FAILURE(quadsheets_test::ExpectFailedRun(
+        dir.path(), status, ReadFile(run_->scratch / "out"), ReadFile(run_->scratch / "err"),
+        error.code, failing_set, run_->good));
+    if (op.kind == "flushdir") EXPECT_EQ(ReadDirectory(dir.path()), run_->good);
+  }
+  EXPECT_EQ(failed, 111);
+}
+
+TEST_F(SyncFaultTest, TheVerboseReportNamesTheFlush) {
+  std::size_t first_flush = 0;
+  while (run_->operations[first_flush].kind != "flush") ++first_flush;
+  const std::string name = run_->operations[first_flush].name;
+  TempDir dir;
+  FaultyHost faulty(CurrentHostFiles(), static_cast<int>(first_flush + 1), EIO, false);
+  SetVerboseReport(true);
+  int status = RunInChild(dir.path(), &faulty, SyncFaultTest::Options(), run_->scratch / "out",
+                          run_->scratch / "err");
+  SetVerboseReport(false);
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(ReadFile(run_->scratch / "err")
+                  .ends_with("\nquadsheets: cannot flush '" + name + "': Input/output error\n"))
+      << ReadFile(run_->scratch / "err");
+}
+
+// Over an older collection, each set's removed PDFs are flushed from the
+// directory before the set's first text file is opened.
+TEST_F(SyncFaultTest, TheRemovalsAreFlushedBeforeTheSetsTexts) {
+  RecordedRun run;
+  for (int set = 0; set < 10; ++set) {
+    quadsheets_test::WriteFile(run.good_dir / ("ROOTWK" + std::to_string(set) + ".PDF"), "older");
+  }
+  ASSERT_EQ(quadsheets_test::RecordRun(SyncFaultTest::Options(), &run), 0);
+  EXPECT_EQ(run.good, run_->good);
+  std::vector<std::string> steps;
+  for (const Operation& op : run.operations) {
+    if (op.kind == "remove" || op.kind == "flushdir" || (op.name.ends_with("X.KEY") && op.kind == "open")) {
+      steps.push_back(op.kind + " " + op.name);
+    }
+  }
+  std::vector<std::string> expected;
+  for (int set = 0; set < 10; ++set) {
+    std::string digit = std::to_string(set);
+    expected.insert(expected.end(), {"remove ROOTWK" + digit + ".PDF", "flushdir .",
+                                     "open ROOTWK" + digit + "X.KEY"});
+  }
+  expected.push_back("flushdir .");
+  EXPECT_EQ(steps, expected);
+}
+
+// A device in a file's place keeps nothing to flush: the run succeeds.
+TEST_F(SyncFaultTest, ADeviceHasNothingToFlush) {
+  TempDir dir;
+  quadsheets_test::DeviceHost device("ROOTWK00.QIZ", "/dev/null");
+  int status = RunInChild(dir.path(), &device, SyncFaultTest::Options(), run_->scratch / "out",
+                          run_->scratch / "err");
+  EXPECT_EQ(status, 0) << ReadFile(run_->scratch / "err");
+  EXPECT_EQ(ReadDirectory(dir.path()).size(), 109u);
+}
+
 TEST_F(FaultSweepTest, EveryOperationInterrupted) {
   quadsheets_test::ExpectEveryInterruption(*run_, RunOptions());
+}
+
+// A write that the file system takes only in part, with no error number,
+// is named for what it is in the verbose line, never by the text of error
+// number 0 ("Success").
+TEST_F(FaultSweepTest, AShortWriteIsNamedInTheVerboseLine) {
+  const auto write = std::find_if(run_->operations.begin(), run_->operations.end(),
+                                  [](const Operation& op) { return op.kind == "write"; });
+  ASSERT_NE(write, run_->operations.end());
+  TempDir dir;
+  FaultyHost faulty(CurrentHostFiles(), static_cast<int>(write - run_->operations.begin() + 1), 0,
+                    true);
+  SetVerboseReport(true);
+  int status = RunInChild(dir.path(), &faulty, RunOptions(), run_->scratch / "out",
+                          run_->scratch / "err");
+  SetVerboseReport(false);
+  EXPECT_EQ(status, 1);
+  const std::string err = ReadFile(run_->scratch / "err");
+  EXPECT_TRUE(err.starts_with("Error 61 at pgm-ctr: ")) << err;
+  EXPECT_EQ(err.substr(err.find('\n') + 1),
+            "quadsheets: cannot write '" + write->name +
+                "': the file system took fewer bytes than it was given\n");
+}
+
+// Where the directory offers no lock, a temporary file of a PDF's name may
+// be another run's, still being written: the run leaves every one alone.
+// A lock the file system offers but refuses (a folder that cannot be read)
+// ends the run with status 2 before it touches any file, temporaries
+// included. Holding the lock, the run removes them.
+TEST_F(FaultSweepTest, WithoutALockNoTemporaryFileIsRemoved) {
+  struct Case {
+    int lock_error;  // 0: the lock is taken
+    int status;
+  };
+  const Case kCases[] = {{ENOLCK, 0}, {EOPNOTSUPP, 0}, {EACCES, 2}, {0, 0}};
+  const char* kTemporaries[] = {"ROOTWK3.PDF.4242.0.tmp", "ROOTWK0X.PDF.7.1.tmp",
+                                "ROOTWK9S.PDF.1.17.tmp"};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE("lock errno " + std::to_string(c.lock_error));
+    TempDir dir;
+    std::map<std::string, std::string> expected;
+    if (c.status == 0) expected = run_->good;
+    for (const char* name : kTemporaries) {
+      quadsheets_test::WriteFile(dir / name, "in progress");
+      if (c.lock_error != 0) expected[name] = "in progress";
+    }
+    // The lock is the first operation; a count of 0 fails none.
+    FaultyHost faulty(CurrentHostFiles(), c.lock_error != 0 ? 1 : 0, c.lock_error, false);
+    int status = RunInChild(dir.path(), &faulty, RunOptions(), run_->scratch / "out",
+                            run_->scratch / "err");
+    EXPECT_EQ(status, c.status) << ReadFile(run_->scratch / "err");
+    EXPECT_EQ(ReadDirectory(dir.path()), expected);
+  }
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "generator/catalogue.h"
 #include "generator/layout.h"
@@ -385,6 +387,112 @@ TEST(CatalogueTest, EveryPossibleDrawOfEveryForm) {
     EXPECT_EQ(second_low, bounds.second_low) << "problem " << n + 1;
     EXPECT_EQ(second_high, bounds.second_high) << "problem " << n + 1;
   }
+}
+
+// The values of the stream a whole collection takes from `start`, counted
+// in the order of the run (generator/driver.h): two discarded, q more before
+// set q, then each block's setup steps on each of the ten sheets, the only
+// steps that draw.
+int CollectionDraws(std::uint32_t start) {
+  RandomState = start;
+  NextRandom();
+  NextRandom();
+  for (int q = 0; q < 10; ++q) {
+    for (int d = 0; d < q; ++d) NextRandom();
+    for (const ProblemForm& form : kProblemCatalogue) {
+      for (int sheet = 0; sheet < 10; ++sheet) {
+        for (SetupStep step : form.setup) {
+          if (step == nullptr) break;
+          step();
+        }
+      }
+    }
+  }
+  return StepsBetween(start, RandomState);
+}
+
+// The count above is the run's: the default collection takes 4993 values
+// (as the fault sweep reads from a whole run's host calls), and the blocks
+// themselves, with their texts written, draw as many as the count's steps
+// for seed 0's first set.
+TEST(SeedSpacingTest, TheDrawCountIsTheRuns) {
+  EXPECT_EQ(CollectionDraws(kStartingRandomState), 4993);
+  TempDir dir;
+  InDirectory in_dir(dir.path());
+  const std::uint32_t start = SeedStartingState(0);
+  RandomState = start;
+  NextRandom();
+  NextRandom();
+  state.q = 0;
+  state.KeyFormat = kKeyPicture;
+  OpenOutput("KEY", kKeyChannel, 128);
+  for (std::int16_t channel = 1; channel <= 10; ++channel) {
+    OpenOutput("SHEET" + std::to_string(channel), channel, 128);
+  }
+  for (int n = 0; n < kProblemCount; ++n) RunProblemBlock(kProblemCatalogue[n], n + 1 == kProblemCount);
+  CloseAll();
+  const int blocks = StepsBetween(start, RandomState);
+  RandomState = start;
+  NextRandom();
+  NextRandom();
+  for (const ProblemForm& form : kProblemCatalogue) {
+    for (int sheet = 0; sheet < 10; ++sheet) {
+      for (SetupStep step : form.setup) {
+        if (step == nullptr) break;
+        step();
+      }
+    }
+  }
+  EXPECT_EQ(StepsBetween(start, RandomState), blocks);
+  EXPECT_GT(blocks, 2 + 10 * 44);  // every sheet takes at least 44 values
+}
+
+// No two collections of the seeds 0 to 99,999 and the default collection
+// share a single value of the stream: around the cycle, the starts of any
+// two are further apart than any of them draws.
+//
+// The draws are counted for the seeds the seed property test runs, spread
+// over the whole range. The seeds between them are bounded by a margin: a
+// collection takes 4,447 values without a repetition (2 + 45 discarded, 44
+// for each of its 100 sheets) and one more for each repetition of DrawB (13
+// blocks, each attempt again with chance 1/8) and DrawC (13 blocks, chance
+// 1/9 or 2/9): some 541 repetitions on average, with a standard deviation
+// near 26, as the counted seeds show (the test prints both). The bounds of
+// routines.h (12 and 19 values at most) allow far more in principle, over
+// 40,000 in all, which no gap could hold; but a collection 5,000 draws above
+// the largest counted one would need some 190 standard deviations more
+// repetitions than the mean, and the margin is that.
+TEST(SeedSpacingTest, NoTwoCollectionsOfTheFirstSeedsShareADraw) {
+  constexpr std::uint32_t kSeeds = 100000;
+  constexpr int kMargin = 5000;
+  std::vector<std::uint32_t> starts;  // as distances after the standard start
+  for (std::uint32_t seed = 0; seed < kSeeds; ++seed) starts.push_back(SeedDistance(seed));
+  starts.push_back(0);  // the default collection
+  std::sort(starts.begin(), starts.end());
+  ASSERT_EQ(std::adjacent_find(starts.begin(), starts.end()), starts.end());
+  std::uint32_t smallest_gap = starts.front() - starts.back();  // around the end of the cycle
+  for (std::size_t i = 1; i < starts.size(); ++i) {
+    smallest_gap = std::min(smallest_gap, starts[i] - starts[i - 1]);
+  }
+  EXPECT_EQ(smallest_gap, 11703u);
+
+  int most = CollectionDraws(kStartingRandomState);
+  long total = 0;
+  double squares = 0;
+  const std::vector<std::uint32_t> seeds = quadsheets_test::PropertySeeds(1000);
+  for (std::uint32_t seed : seeds) {
+    const int draws = CollectionDraws(SeedStartingState(seed));
+    ASSERT_GT(draws, 0) << "seed " << seed;
+    most = std::max(most, draws);
+    total += draws;
+    squares += static_cast<double>(draws) * draws;
+  }
+  const double count = static_cast<double>(seeds.size());
+  const double mean = static_cast<double>(total) / count;
+  std::printf("%zu seeds: %.0f draws on average (standard deviation %.1f), %d at most; the "
+              "smallest gap %u\n",
+              seeds.size(), mean, std::sqrt(squares / count - mean * mean), most, smallest_gap);
+  EXPECT_GT(smallest_gap, static_cast<std::uint32_t>(most + kMargin));
 }
 
 }  // namespace

@@ -58,6 +58,16 @@ int RecordingHost::Close(int handle) {
   return real_.Close(handle);
 }
 
+int RecordingHost::Flush(int handle) {
+  Log("flush", names_[handle]);
+  return real_.Flush(handle);
+}
+
+int RecordingHost::FlushDirectory() {
+  Log("flushdir", ".");
+  return real_.FlushDirectory();
+}
+
 int RecordingHost::CreateTemporary(const char* prefix, int* handle, std::string* name) {
   int error = real_.CreateTemporary(prefix, handle, name);
   if (error == 0) names_[*handle] = *name;
@@ -122,6 +132,16 @@ int FaultyHost::Close(int handle) {
   int error = real_.Close(handle);
   if (FailsNow()) return host_error_;
   return Done(error);
+}
+
+int FaultyHost::Flush(int handle) {
+  if (FailsNow()) return host_error_;
+  return Done(real_.Flush(handle));
+}
+
+int FaultyHost::FlushDirectory() {
+  if (FailsNow()) return host_error_;
+  return Done(real_.FlushDirectory());
 }
 
 int FaultyHost::CreateTemporary(const char* prefix, int* handle, std::string* name) {
@@ -202,18 +222,22 @@ void ExpectEveryInterruption(const RecordedRun& run, const quadsheets::RunOption
     }
     EXPECT_EQ(err, "quadsheets: interrupted while writing '" + file +
                        "': the collection in this directory is incomplete\n");
-    if (file.ends_with(".PDF")) {
-      // Every text file stands, and the PDFs before this one.
+    // The PDFs and the quiz are placed after the texts, the quiz last.
+    auto placed_last = [](const std::string& name) {
+      return name.ends_with(".PDF") || name.ends_with(".XML");
+    };
+    if (placed_last(file)) {
+      // Every text file stands, and the files placed before this one.
       std::map<std::string, std::string> expected;
       for (const auto& [name, bytes] : run.good) {
-        if (!name.ends_with(".PDF") || name < file) expected[name] = bytes;
+        if (!placed_last(name) || (name < file && !name.ends_with(".XML"))) expected[name] = bytes;
       }
       EXPECT_EQ(ReadDirectory(dir.path()), expected);
     } else {
-      // No PDF is placed once a text file is cut short.
+      // Nothing is placed once a text file is cut short.
       std::map<std::string, std::string> texts;
       for (const auto& [name, bytes] : run.good) {
-        if (!name.ends_with(".PDF")) texts[name] = bytes;
+        if (!placed_last(name)) texts[name] = bytes;
       }
       ASSERT_NO_FATAL_FAILURE(ExpectFailedRunFiles(dir.path(), file[6] - '0', texts));
     }

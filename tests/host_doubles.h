@@ -20,8 +20,8 @@
 namespace quadsheets_test {
 
 struct Operation {
-  // "open", "write", "close", "temporary", "rename", "remove", "lock" or
-  // "list"
+  // "open", "write", "close", "flush", "temporary", "rename", "remove",
+  // "lock", "list" or "flushdir"
   std::string kind;
   // the file's name (a temporary file's prefix when created; "." for the
   // directory)
@@ -37,6 +37,8 @@ class RecordingHost : public quadsheets::HostFiles {
   int Open(const char* name, int* handle) override;
   int Write(int handle, const char* data, std::size_t size, std::size_t* written) override;
   int Close(int handle) override;
+  int Flush(int handle) override;
+  int FlushDirectory() override;
   int CreateTemporary(const char* prefix, int* handle, std::string* name) override;
   int Rename(const char* from, const char* to) override;
   int Remove(const char* name) override;
@@ -79,6 +81,8 @@ class FaultyHost : public quadsheets::HostFiles {
   int Open(const char* name, int* handle) override;
   int Write(int handle, const char* data, std::size_t size, std::size_t* written) override;
   int Close(int handle) override;
+  int Flush(int handle) override;
+  int FlushDirectory() override;
   int CreateTemporary(const char* prefix, int* handle, std::string* name) override;
   int Rename(const char* from, const char* to) override;
   int Remove(const char* name) override;
@@ -129,7 +133,7 @@ int RunInChildWaitStatus(const std::string& dir, quadsheets::HostFiles* host,
 // turn, SIGINT, SIGTERM and SIGHUP by turns: each run must end by its
 // signal, after one line that names the file the run was about to write,
 // with the files a failure there leaves (every text file and the PDFs
-// before it, when that file is a PDF), and no temporary file.
+// before it, when that file is a PDF or the quiz), and no temporary file.
 void ExpectEveryInterruption(const RecordedRun& run, const quadsheets::RunOptions& options);
 
 }  // namespace quadsheets_test

@@ -74,6 +74,66 @@ TEST(RandomSourceTest, FirstDrawGivesNineAndStateAllOnesStaysBelowOne) {
   EXPECT_EQ(RandomState, 0xFFFFFFFFu);
 }
 
+// The jump lands where stepping does. The short distances are stepped here,
+// from the standard start and from a state with other low bits; the long
+// ones were stepped once outside the test (2^31 steps take seconds natively
+// and minutes under an emulator), and their states stand in the table. 2^32
+// - 1 draws are one short of the whole cycle, so they lead to the state one
+// step before: the state whose next step is the start.
+TEST(RandomSourceTest, TheJumpLandsWhereSteppingDoes) {
+  const std::uint32_t kStarts[] = {kStartingRandomState, 0x12345678u};
+  const std::uint32_t kSteppedHere[] = {0u, 1u, 2u, 4992u, (1u << 24) + 4992u};  // ascending
+  for (std::uint32_t start : kStarts) {
+    SCOPED_TRACE(start);
+    std::uint32_t stepped = start;
+    std::uint32_t steps = 0;
+    for (std::uint32_t distance : kSteppedHere) {
+      for (; steps < distance; ++steps) stepped = stepped * 134775813u + 1u;
+      EXPECT_EQ(StateAfter(start, distance), stepped) << distance << " draws";
+    }
+    EXPECT_EQ(StateAfter(start, 0xFFFFFFFFu), StateBefore(start));
+    EXPECT_EQ(StateAfter(start, 0xFFFFFFFFu) * 134775813u + 1u, start);
+    // Whatever way a distance is split, the two jumps make the one.
+    for (std::uint32_t first : {1u, 4992u, 0x7FFFFFFFu, 0xFFFFFFFEu}) {
+      EXPECT_EQ(StateAfter(StateAfter(start, first), 0xDEADBEEFu),
+                StateAfter(start, first + 0xDEADBEEFu));
+    }
+  }
+  struct Stepped {
+    std::uint32_t start, distance, state;
+  };
+  const Stepped kSteppedOnce[] = {{kStartingRandomState, 0x80000000u, 0x7FFFFFFFu},
+                                  {0x12345678u, 0xC0000001u, 0x0B5B9059u}};
+  for (const Stepped& c : kSteppedOnce) {
+    EXPECT_EQ(StateAfter(c.start, c.distance), c.state) << c.start << " + " << c.distance;
+  }
+  // The jump reads no state of the source and changes none.
+  RandomState = 77u;
+  StateAfter(1u, 12345u);
+  EXPECT_EQ(RandomState, 77u);
+}
+
+// A seed starts its collection (s + 1) x 2654435769 draws after the
+// standard start, where the jump of that distance lands: the last seed at
+// the standard start itself.
+TEST(RandomSourceTest, ASeedStartsItsDistanceAfterTheStandardStart) {
+  struct Case {
+    std::uint32_t seed, distance;
+  };
+  const Case kCases[] = {{0u, 2654435769u},          {1u, 1013904242u},
+                         {2027u, 2654435769u * 2028u}, {4294967294u, 0u - 2654435769u},
+                         {4294967295u, 0u}};
+  for (const Case& c : kCases) {
+    EXPECT_EQ(SeedDistance(c.seed), c.distance) << c.seed;
+    EXPECT_EQ(SeedStartingState(c.seed), StateAfter(kStartingRandomState, c.distance)) << c.seed;
+  }
+  EXPECT_EQ(SeedStartingState(4294967295u), kStartingRandomState);
+  // The states doc/exactness.md's rule gives, worked out apart from this
+  // code: the seeded collections' first states.
+  EXPECT_EQ(SeedStartingState(0u), 0xF70C7944u);
+  EXPECT_EQ(SeedStartingState(2027u), 0x90B808C3u);
+}
+
 // A whole draw is the expression it stands for, evaluated in the working
 // format, for each shape it may be given: checked at every value where the
 // product crosses a whole number (for the first 64 of them), at both ends,

@@ -19,6 +19,8 @@ class PassThroughHost : public quadsheets::HostFiles {
     return real_.Write(handle, data, size, written);
   }
   int Close(int handle) override { return real_.Close(handle); }
+  int Flush(int handle) override { return real_.Flush(handle); }
+  int FlushDirectory() override { return real_.FlushDirectory(); }
   int CreateTemporary(const char* prefix, int* handle, std::string* name) override {
     return real_.CreateTemporary(prefix, handle, name);
   }

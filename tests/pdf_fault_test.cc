@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <semaphore>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,7 @@
 #include "services/pdf/pdf_pages.h"
 #include "services/pdf/pdf_queue.h"
 #include "tests/host_doubles.h"
+#include "tests/pass_through_host.h"
 #include "tests/support.h"
 
 namespace quadsheets {
@@ -243,6 +247,40 @@ TEST_F(PdfFaultTest, LibharuWithoutMemory) {
   EXPECT_LT(from, 1000);
 }
 
+// With --sync, each PDF is flushed in its temporary file before it is
+// closed and renamed, so that a crash never leaves a final name on an empty
+// file; a flush that fails ends the run there, as a failing write does.
+TEST_F(PdfFaultTest, WithSyncEachPdfIsFlushedBeforeItTakesItsName) {
+  RunOptions options = *options_;
+  options.sync = true;
+  RecordedRun run;
+  ASSERT_EQ(quadsheets_test::RecordRun(options, &run), 0);
+  EXPECT_EQ(run.good, run_->good);
+  const std::vector<Operation>& ops = run.operations;
+  std::size_t first_pdf = 0;
+  while (first_pdf < ops.size() && ops[first_pdf].kind != "temporary") ++first_pdf;
+  ASSERT_EQ(ops.size(), first_pdf + 10 * 5 + 1);
+  for (int set = 0; set < 10; ++set) {
+    const Operation* pdf = &ops[first_pdf + static_cast<std::size_t>(set) * 5];
+    std::string name = "ROOTWK" + std::to_string(set) + ".PDF";
+    EXPECT_EQ(pdf[0].kind + " " + pdf[0].name, "temporary " + name);
+    EXPECT_EQ(pdf[1].kind, "write");
+    EXPECT_EQ(pdf[2].kind + " " + pdf[2].name, "flush " + pdf[1].name);
+    EXPECT_EQ(pdf[3].kind + " " + pdf[3].name, "close " + pdf[1].name);
+    EXPECT_EQ(pdf[4].kind + " " + pdf[4].name, "rename " + name);
+  }
+  EXPECT_EQ(ops.back().kind, "flushdir");
+  for (int set : {0, 3, 9}) {
+    SCOPED_TRACE(set);
+    TempDir dir;
+    std::size_t flush = first_pdf + static_cast<std::size_t>(set) * 5 + 2;
+    FaultyHost faulty(CurrentHostFiles(), static_cast<int>(flush + 1), EIO, false);
+    int status =
+        RunInChild(dir.path(), &faulty, options, run_->scratch / "out", run_->scratch / "err");
+    ExpectFailedInPdf(dir, status, 72, set);
+  }
+}
+
 // The typeset files and the worked solutions, three a set: placed after
 // the last text file in set order, and within a set sheets, key, solutions.
 // A file that cannot be placed, or made for want of memory, ends the run
@@ -342,6 +380,237 @@ TEST_F(TypesetPdfFaultTest, LibharuWithoutMemory) {
   });
   EXPECT_GT(from, 2);
   EXPECT_LT(from, 1000);
+}
+
+// A --solutions run over an older collection (another seed's, with all its
+// PDFs), every operation failed in turn: whatever the failure, each set
+// holds its texts with their own PDFs or with none, and nothing else stands
+// in the directory.
+class OlderCollectionFaultTest : public quadsheets_test::SharedRunTest<OlderCollectionFaultTest> {
+ public:
+  static RunOptions Options(std::uint32_t seed) {
+    RunOptions options;
+    options.pdf = true;
+    options.solutions = true;
+    options.paper = "a4";
+    options.seed = seed;
+    return options;
+  }
+
+  static void MakeSharedRun() {
+    options_ = new RunOptions(Options(kStartingRandomState));
+    ASSERT_EQ(ResolvePdfPaper(options_), "");
+    RunOptions older_options = Options(2027);
+    ASSERT_EQ(ResolvePdfPaper(&older_options), "");
+    older_ = new RecordedRun;
+    ASSERT_EQ(quadsheets_test::RecordRun(older_options, older_), 0);
+    ASSERT_EQ(older_->good.size(), 140u);
+    run_ = new RecordedRun;
+    PutOlderCollection(run_->good_dir.path());
+    ASSERT_EQ(quadsheets_test::RecordRun(*options_, run_), 0);
+    ASSERT_EQ(run_->good.size(), 140u);
+  }
+
+ protected:
+  static void TearDownTestSuite() {
+    delete run_;
+    delete older_;
+    delete options_;
+  }
+
+  static void PutOlderCollection(const std::string& dir) {
+    for (const auto& [name, bytes] : older_->good) quadsheets_test::WriteFile(dir + "/" + name, bytes);
+  }
+
+  // Which collection set `set`'s eleven texts in `files` are of: the
+  // older's, the run's, or neither (a set being written).
+  enum class Holds { kOlder, kNewer, kMixed };
+  static Holds SetTexts(const std::map<std::string, std::string>& files, char set) {
+    bool older = true, newer = true;
+    for (const auto& [name, bytes] : run_->good) {
+      if (name[6] != set || name.ends_with(".PDF")) continue;
+      auto found = files.find(name);
+      std::string held = found == files.end() ? "<none>" : found->second;
+      older = older && held == older_->good.at(name);
+      newer = newer && held == bytes;
+    }
+    return older ? Holds::kOlder : newer ? Holds::kNewer : Holds::kMixed;
+  }
+
+  // The rule, for the files a run left.
+  static void ExpectNoSetMixed(const std::map<std::string, std::string>& files) {
+    for (const auto& [name, bytes] : files) {
+      ASSERT_TRUE(run_->good.count(name)) << "unexpected file " << name;
+      ASSERT_TRUE(name.size() > 6 && name[6] >= '0' && name[6] <= '9') << name;
+      if (!name.ends_with(".PDF")) continue;
+      Holds texts = SetTexts(files, name[6]);
+      if (texts == Holds::kOlder) {
+        EXPECT_EQ(bytes, older_->good.at(name)) << name << " beside the older texts";
+      } else if (texts == Holds::kNewer) {
+        EXPECT_EQ(bytes, run_->good.at(name)) << name << " beside the new texts";
+      } else {
+        ADD_FAILURE() << name << " beside a set of texts of two collections";
+      }
+    }
+  }
+
+  static inline RunOptions* options_ = nullptr;
+  static inline RecordedRun* older_ = nullptr;
+  static inline RecordedRun* run_ = nullptr;
+};
+
+TEST_F(OlderCollectionFaultTest, EachSetsOlderPdfsGoBeforeItsFirstText) {
+  // Lock, listing, then for each set its three older PDFs removed, its 33
+  // text operations; then the 30 PDFs placed, four operations each.
+  const std::vector<Operation>& ops = run_->operations;
+  ASSERT_EQ(ops.size(), 2u + 10 * (3 + 33) + 30 * 4);
+  for (int set = 0; set < 10; ++set) {
+    const Operation* first = &ops[2 + static_cast<std::size_t>(set) * 36];
+    std::string digit = std::to_string(set);
+    EXPECT_EQ(first[0].kind + " " + first[0].name, "remove ROOTWK" + digit + ".PDF");
+    EXPECT_EQ(first[1].kind + " " + first[1].name, "remove ROOTWK" + digit + "X.PDF");
+    EXPECT_EQ(first[2].kind + " " + first[2].name, "remove ROOTWK" + digit + "S.PDF");
+    EXPECT_EQ(first[3].kind + " " + first[3].name, "open ROOTWK" + digit + "X.KEY");
+  }
+}
+
+// The sweep is cut into shards, each its own test, so that ctest -j spreads
+// them over the cores: shard k fails the operations k, k + kShards, ...
+constexpr int kOlderCollectionShards = 8;
+
+class OlderCollectionSweepTest : public OlderCollectionFaultTest,
+                                 public testing::WithParamInterface<int> {};
+
+TEST_P(OlderCollectionSweepTest, EveryOperationFailedLeavesNoSetMixed) {
+  // A removal answered EISDIR meets a folder, which stays: no errno that
+  // says so is given to a removal here.
+  const int kErrors[] = {ENOSPC, EIO, EACCES, EROFS, EISDIR};
+  const int kErrorCount = sizeof kErrors / sizeof kErrors[0];
+  int failed_runs = 0;
+  int runs = 0;
+  for (std::size_t i = static_cast<std::size_t>(GetParam()); i < run_->operations.size();
+       i += kOlderCollectionShards) {
+    ++runs;
+    const Operation& op = run_->operations[i];
+    int error = kErrors[i % kErrorCount];
+    if (op.kind == "remove" && error == EISDIR) error = EPERM;
+    bool short_write = op.kind == "write" && i % 2 == 0;
+    SCOPED_TRACE("operation " + std::to_string(i + 1) + ": " + op.kind + " " + op.name +
+                 (short_write ? " (short)" : " errno " + std::to_string(error)));
+    TempDir dir;
+    PutOlderCollection(dir.path());
+    FaultyHost faulty(CurrentHostFiles(), static_cast<int>(i + 1), error, short_write);
+    int status =
+        RunInChild(dir.path(), &faulty, *options_, run_->scratch / "out", run_->scratch / "err");
+    EXPECT_TRUE(status == 0 || status == 1 || status == 2) << status;
+    if (status != 0) ++failed_runs;
+    std::map<std::string, std::string> files = ReadDirectory(dir.path());
+    ASSERT_NO_FATAL_FAILURE(ExpectNoSetMixed(files));
+    if (::testing::Test::HasFailure()) break;
+  }
+  // Every operation but the listing (without which the run removes by
+  // name) fails the run.
+  EXPECT_EQ(failed_runs, GetParam() == 1 ? runs - 1 : runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, OlderCollectionSweepTest, testing::Range(0, kOlderCollectionShards));
+
+// Logs, for every write to a temporary file, the file's mode as the bytes
+// arrive, one line "name mode" to a file outside the run's directory.
+class ModeWatchingHost : public quadsheets_test::PassThroughHost {
+ public:
+  explicit ModeWatchingHost(std::string log) : log_(std::move(log)) {}
+  int CreateTemporary(const char* prefix, int* handle, std::string* name) override {
+    int error = real_.CreateTemporary(prefix, handle, name);
+    if (error == 0) names_[*handle] = prefix;
+    return error;
+  }
+  int Write(int handle, const char* data, std::size_t size, std::size_t* written) override {
+    struct stat info;
+    auto found = names_.find(handle);
+    if (found != names_.end() && fstat(handle, &info) == 0) {
+      std::FILE* log = std::fopen(log_.c_str(), "a");
+      std::fprintf(log, "%s %o\n", found->second.c_str(), static_cast<unsigned>(info.st_mode & 07777));
+      std::fclose(log);
+    }
+    return real_.Write(handle, data, size, written);
+  }
+
+ private:
+  std::string log_;
+  std::map<int, std::string> names_;
+};
+
+// While a PDF's bytes are written to its temporary file, the temporary file
+// is never more readable than the file it becomes: a private answer key's
+// bytes are never open to others, not even for a moment.
+TEST(TemporaryFileTest, NeverMoreReadableThanTheFileItBecomes) {
+  RunOptions options;
+  options.pdf = true;
+  options.pdf_style = RunOptions::PdfStyle::kText;
+  options.paper = "a4";
+  ASSERT_EQ(ResolvePdfPaper(&options), "");
+  TempDir dir, scratch;
+  ASSERT_EQ(RunInChild(dir.path(), &CurrentHostFiles(), options, scratch / "out", scratch / "err"), 0);
+  const mode_t kModes[] = {0600, 0640, 0644, 0600, 0400};
+  for (int set = 0; set < 5; ++set) {
+    std::string name = dir / ("ROOTWK" + std::to_string(set) + ".PDF");
+    ASSERT_EQ(chmod(name.c_str(), kModes[set]), 0);
+  }
+  for (mode_t mask : {022, 077}) {
+    SCOPED_TRACE(mask);
+    std::remove((scratch / "modes").c_str());
+    ModeWatchingHost watching(scratch / "modes");
+    mode_t previous = umask(mask);
+    int status = RunInChild(dir.path(), &watching, options, scratch / "out", scratch / "err");
+    umask(previous);
+    ASSERT_EQ(status, 0) << ReadFile(scratch / "err");
+    std::istringstream lines(ReadFile(scratch / "modes"));
+    std::string name;
+    unsigned mode = 0;
+    int seen = 0;
+    while (lines >> name >> std::oct >> mode) {
+      ++seen;
+      struct stat final_file;
+      ASSERT_EQ(stat((dir / name).c_str(), &final_file), 0) << name;
+      EXPECT_EQ(mode & ~(final_file.st_mode & 07777), 0u) << name << " written at " << std::oct
+                                                          << mode;
+      if (name[6] - '0' < 5) EXPECT_EQ(final_file.st_mode & 07777, kModes[name[6] - '0']) << name;
+    }
+    EXPECT_EQ(seen, 10);
+  }
+}
+
+// A PDF whose group the run may not give the new file (a user's run over a
+// key of group root, mode 0640) loses the group's bits instead: the run's
+// own group never reads what only the older file's group could.
+TEST(TemporaryFileTest, AGroupTheRunMayNotSetGivesNoGroupAccess) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the files of a user's run to root's group";
+  constexpr uid_t kNobody = 65534;
+  RunOptions options;
+  options.pdf = true;
+  options.pdf_style = RunOptions::PdfStyle::kText;
+  options.paper = "a4";
+  ASSERT_EQ(ResolvePdfPaper(&options), "");
+  TempDir dir, scratch;
+  ASSERT_EQ(RunInChild(dir.path(), &CurrentHostFiles(), options, scratch / "out", scratch / "err"), 0);
+  for (const auto& [name, bytes] : ReadDirectory(dir.path())) {
+    ASSERT_EQ(chown((dir / name).c_str(), kNobody, kNobody), 0) << name;
+  }
+  const std::string key = dir / "ROOTWK0.PDF";
+  ASSERT_EQ(chown(key.c_str(), kNobody, 0), 0);
+  ASSERT_EQ(chmod(key.c_str(), 0640), 0);
+  ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chown(scratch.path().c_str(), kNobody, kNobody), 0);
+  int status = RunInChild(dir.path(), &CurrentHostFiles(), options, scratch / "out", scratch / "err", [] {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(127);
+  });
+  ASSERT_EQ(status, 0) << ReadFile(scratch / "err");
+  struct stat info;
+  ASSERT_EQ(stat(key.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kNobody);
+  EXPECT_EQ(info.st_gid, kNobody);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 // The placing thread waits for a file a worker holds back until then: the

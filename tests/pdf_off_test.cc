@@ -1,5 +1,6 @@
-// A build without PDF support refuses --pdf (in either style), --solutions
-// and --paper with one line and exit status 2, and touches no file.
+// A build without PDF support refuses --pdf (in either style), --solutions,
+// --paper and --layout with one line and exit status 2, and touches no
+// file.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,8 @@ namespace {
 TEST(PdfOffTest, PdfOptionsAreRefused) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--pdf"}, {"--pdf", "--paper=a4"}, {"--paper=a4"},
-                                             {"--pdf=text"}, {"--solutions"}}) {
+                                             {"--pdf=text"}, {"--solutions"},
+                                             {"--layout=large"}, {"--pdf", "--layout=roomy"}}) {
     TempDir dir;
     ProcessResult result = RunProgram(ProgramPath(), args, dir.path());
     EXPECT_EQ(result.exit_status, 2) << args[0];
@@ -37,7 +39,8 @@ TEST(PdfOffTest, TheRefusalIsTheOnePrintingQuotes) {
   }
   EXPECT_NE(unfolded.find("\"" + kRefusal + "\""), std::string::npos);
   for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--pdf"}, {"--paper=a4"}, {"--pdf", "--paper", "a4"}}) {
+       std::vector<std::vector<std::string>>{{"--pdf"}, {"--paper=a4"}, {"--pdf", "--paper", "a4"},
+                                             {"--layout=compact"}}) {
     TempDir dir;
     ProcessResult result = RunProgram(ProgramPath(), args, dir.path());
     EXPECT_EQ(result.exit_status, 2) << args[0];
@@ -51,7 +54,8 @@ TEST(PdfOffTest, HelpSaysThereAreNoPdfs) {
   ProcessResult result = RunProgram(ProgramPath(), {"--help"}, dir.path());
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.out.find("--paper=NAME"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("This build writes no PDFs: it refuses --pdf and --paper."),
+  EXPECT_EQ(result.out.find("--layout=NAME"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("This build writes no PDFs: it refuses --pdf, --paper and --layout."),
             std::string::npos)
       << result.out;
 }

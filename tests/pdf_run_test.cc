@@ -97,8 +97,8 @@ TEST_F(PdfRunTest, WithoutPaperThePaperOfPapersize) {
 }
 
 // A folder named in scripts beyond ASCII, given with -C and as the current
-// directory: the run writes into it, and a message names it in UTF-8
-// (escaped, as every name a message echoes).
+// directory: the run writes into it, and a message names it in UTF-8 as it
+// is written (a message escapes only what is no printable UTF-8).
 TEST_F(PdfRunTest, AFolderNamedInAnyLanguage) {
   const std::u8string kName = u8"Übungsblätter-Ασκήσεις-練習";
   const std::string name(kName.begin(), kName.end());
@@ -128,8 +128,7 @@ TEST_F(PdfRunTest, AFolderNamedInAnyLanguage) {
   EXPECT_EQ(refused.exit_status, 2);
   EXPECT_EQ(refused.err,
             "quadsheets: cannot write into "
-            "'\\303\\234bungsbl\\303\\244tter-\\316\\221\\317\\203\\316\\272\\316\\256\\317\\203"
-            "\\316\\265\\316\\271\\317\\202-\\347\\267\\264\\347\\277\\222-file': Not a directory\n");
+            "'" + file_name + "': Not a directory\n");
 }
 
 TEST(PdfRefusalTest, UnknownOrTooSmallPaperTouchesNoFile) {
@@ -141,9 +140,21 @@ TEST(PdfRefusalTest, UnknownOrTooSmallPaperTouchesNoFile) {
   const Case kCases[] = {
       {{"--pdf", "--paper=bogus"}, "a4", "quadsheets: unknown paper 'bogus'; try 'a4' or 'letter'\n"},
       {{"--pdf"}, "bogus", "quadsheets: unknown paper 'bogus'; try 'a4' or 'letter'\n"},
-      {{"--pdf", "--paper", "a6"}, "a4",
+      {{"--pdf=text", "--paper", "a6"}, "a4",
        "quadsheets: paper 'a6' is too small: a sheet would need type below 7 points\n"},
-      {{"--pdf"}, "a6", "quadsheets: paper 'a6' is too small: a sheet would need type below 7 points\n"},
+      {{"--pdf=text"}, "a6",
+       "quadsheets: paper 'a6' is too small: a sheet would need type below 7 points\n"},
+      // Typeset pages need the least page of their layout, which the
+      // message gives.
+      {{"--pdf", "--paper", "a6"}, "a4",
+       "quadsheets: paper 'a6' (105 x 148 mm) is too small for the compact layout, which needs "
+       "at least 132 x 167 mm\n"},
+      {{"--solutions", "--layout=large"}, "halfletter",
+       "quadsheets: paper 'halfletter' (140 x 216 mm) is too small for the large layout, which "
+       "needs at least 146 x 202 mm\n"},
+      {{"--pdf", "--layout=roomy"}, "a6",
+       "quadsheets: paper 'a6' (105 x 148 mm) is too small for the roomy layout, which needs "
+       "at least 132 x 167 mm\n"},
       {{"--paper=a4", "-C", "."}, "a4", "quadsheets: option '--paper' goes with '--pdf'; try 'quadsheets --help'\n"},
 #if !defined(_WIN32)
       // A long name is echoed cut, with a mark (Windows holds no variable
@@ -174,9 +185,26 @@ TEST(PdfRefusalTest, HelpOffersThePdfOptions) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_TRUE(result.out.starts_with(
       "Usage: quadsheets [-v] [-C DIR] [--seed=N] [--pdf[=STYLE]] [--solutions]\n"
-      "                  [--paper=NAME]\n"));
+      "                  [--paper=NAME] [--layout=NAME] [--moodle]\n"));
+  EXPECT_NE(result.out.find("      --layout=NAME "), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("      --paper=NAME "), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("no PDFs"), std::string::npos) << result.out;
+}
+
+// With the PDFs, the Moodle quiz is the same bytes as without them, and
+// the PDFs the same as without the quiz.
+TEST_F(PdfRunTest, TheMoodleQuizBesideThePdfs) {
+  TempDir dir;
+  ProcessResult result = RunProgram(kExecutable, {"--moodle", "--pdf=text", "--paper=a4"}, dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  std::map<std::string, std::string> files = ReadDirectory(dir.path());
+  ASSERT_TRUE(files.count("ROOTWKMD.XML"));
+  std::istringstream golden(ReadFile(SourcePath("tests/golden/ROOTWKMD.sha256")));
+  std::string digest;
+  ASSERT_TRUE(golden >> digest);
+  EXPECT_EQ(Sha256Hex(files["ROOTWKMD.XML"]), digest);
+  files.erase("ROOTWKMD.XML");
+  EXPECT_TRUE(files == Files("a4"));
 }
 
 // A folder in the place of a PDF: all 110 text files are whole, and so are
@@ -204,6 +232,55 @@ TEST_F(PdfRunTest, AFolderInThePlaceOfAPdf) {
     std::map<std::string, std::string> written = ReadDirectory(dir.path());
     EXPECT_EQ(written.size(), 110u + 3 + 1);
     EXPECT_EQ(written[SetPdf(3)], "<not a file>");
+  }
+}
+
+// A paper named twice in two cases is one paper, and a style named twice
+// one style: the run is the run of the one.
+TEST_F(PdfRunTest, AnOptionRepeatedAlikeIsOneOption) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--pdf=text", "--paper=a4", "--paper=A4"},
+        std::vector<std::string>{"--paper", "A4", "--pdf=text", "--pdf=text", "--paper=a4"}}) {
+    SCOPED_TRACE(args[0] + " " + args[1] + " " + args[2]);
+    TempDir dir;
+    ProcessResult result = RunProgram(kExecutable, args, dir.path());
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+    EXPECT_EQ(ReadDirectory(dir.path()), Files("a4"));
+  }
+}
+
+// A run removes the PDFs of an older run that it does not write itself: a
+// text-style run after a typeset one the keys' PDFs (ROOTWKnX.PDF), a run
+// without --solutions the worked solutions (ROOTWKnS.PDF), and with them
+// the temporary files of those names that a killed run left. A teacher's
+// file that only looks like one stays.
+TEST_F(PdfRunTest, ARunRemovesTheOlderPdfsItDoesNotWrite) {
+  struct Case {
+    std::vector<std::string> older, newer;
+  };
+  const Case kCases[] = {
+      {{"--pdf", "--paper=a4"}, {"--pdf=text", "--paper=a4"}},
+      {{"--solutions", "--paper=a4"}, {"--pdf", "--paper=a4"}},
+      {{"--solutions", "--paper=a4"}, {"--pdf=text", "--paper=a4"}},
+  };
+  const char* kLeftovers[] = {"ROOTWK4S.PDF.99.0.tmp", "ROOTWK2X.PDF.7.3.tmp"};
+  const char* kTeachers = "ROOTWK0S.PDF.12.old.tmp";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.older[0] + " then " + c.newer[0]);
+    TempDir dir, fresh;
+    ASSERT_EQ(RunProgram(kExecutable, c.older, dir.path()).exit_status, 0);
+    std::map<std::string, std::string> older = ReadDirectory(dir.path());
+    ASSERT_TRUE(older.count("ROOTWK5X.PDF"));
+    for (const char* name : kLeftovers) WriteFile(dir / name, "cut short");
+    WriteFile(dir / kTeachers, "mine");
+    ASSERT_EQ(RunProgram(kExecutable, c.newer, fresh.path()).exit_status, 0);
+    std::map<std::string, std::string> expected = ReadDirectory(fresh.path());
+    expected[kTeachers] = "mine";
+    ProcessResult result = RunProgram(kExecutable, c.newer, dir.path());
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+    EXPECT_EQ(ReadDirectory(dir.path()), expected);
   }
 }
 

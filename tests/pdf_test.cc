@@ -8,6 +8,7 @@
 
 #include <paper.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -325,6 +326,60 @@ TEST(PdfFileTest, PdfsHaveTheTextsMode) {
     ASSERT_EQ(stat((dir / SetPdf(0)).c_str(), &pdf), 0);
     EXPECT_EQ(text.st_mode & 07777, 0666 & ~mask);
     EXPECT_EQ(pdf.st_mode & 07777, text.st_mode & 07777);
+  }
+}
+
+// A file a run replaces keeps the permissions it had, whatever the umask:
+// a text file emptied in place, a PDF through the temporary file renamed
+// over it, which takes the mode (and, where the run may set it, the group)
+// of the file it replaces. An answer key a teacher made private stays so.
+TEST(PdfFileTest, AReplacedFileKeepsItsPermissions) {
+  const std::vector<std::string> kArgs = {"--pdf=text", "--solutions", "--paper=a4"};
+  struct Case {
+    int set;
+    mode_t mode;
+    bool other_group;  // given another group first, where the test may
+  };
+  const Case kCases[] = {{0, 0600, false}, {1, 0640, true}, {2, 0644, false}, {3, 0640, false}};
+  // As root the test gives set 1 another group; else the files keep the
+  // user's own.
+  const gid_t other_group = geteuid() == 0 ? 65534 : getegid();
+  for (mode_t mask : {022, 077}) {
+    SCOPED_TRACE(mask);
+    TempDir dir;
+    ProcessResult first = RunProgram(kExecutable, kArgs, dir.path());
+    ASSERT_EQ(first.exit_status, 0) << first.err;
+    std::map<std::string, gid_t> groups;
+    for (const Case& c : kCases) {
+      for (const auto& [name, bytes] : ReadDirectory(dir.path())) {
+        if (name[6] - '0' != c.set) continue;
+        std::string path = dir / name;
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0) << name;
+        if (c.other_group) ASSERT_EQ(chown(path.c_str(), static_cast<uid_t>(-1), other_group), 0);
+        struct stat info;
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        groups[name] = info.st_gid;
+      }
+    }
+    ASSERT_EQ(groups.size(), 4u * 13);
+    mode_t previous = umask(mask);
+    ProcessResult second = RunProgram(kExecutable, kArgs, dir.path());
+    umask(previous);
+    ASSERT_EQ(second.exit_status, 0) << second.err;
+    for (const Case& c : kCases) {
+      for (const char* ending : {".PDF", "S.PDF", "X.KEY", "0.QIZ"}) {
+        std::string name = "ROOTWK" + std::to_string(c.set) + ending;
+        SCOPED_TRACE(name);
+        struct stat info;
+        ASSERT_EQ(stat((dir / name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(info.st_gid, groups.at(name));
+      }
+    }
+    // A set left as the first run made it keeps that run's mode too.
+    struct stat untouched;
+    ASSERT_EQ(stat((dir / "ROOTWK9S.PDF").c_str(), &untouched), 0);
+    EXPECT_EQ(untouched.st_mode & 07777, 0644u);
   }
 }
 

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -196,6 +200,48 @@ TEST_F(RunTest, ARunIntoALockedDirectoryIsRefused) {
   EXPECT_EQ(ReadDirectory(dir), *files_);
 }
 
+#if defined(_WIN32)
+// The lock's file on Windows: a run makes its own ROOTWK.LCK new and the
+// system deletes it when the run ends; whatever else stands at that name is
+// never deleted. A user's plain file (read-only or not) is held open as the
+// lock and left as it was; a second run meanwhile is refused. A directory
+// at that name refuses the run in one line with status 2. (A link, which
+// Wine cannot make from a Windows program, is tests/windows_lock_test.sh's.)
+TEST_F(RunTest, TheWindowsLockDeletesNothingItDidNotMake) {
+  const std::wstring kLock = L"ROOTWK.LCK";
+  auto wide = [](const std::string& path) { return std::filesystem::path(path).wstring(); };
+  for (bool read_only : {false, true}) {
+    SCOPED_TRACE(read_only);
+    TempDir dir;
+    WriteFile(dir / "ROOTWK.LCK", "a user's notes");
+    std::wstring lock = wide(dir / "ROOTWK.LCK");
+    if (read_only) ASSERT_TRUE(SetFileAttributesW(lock.c_str(), FILE_ATTRIBUTE_READONLY));
+    ProcessResult result = RunProgram(ProgramPath(), {}, dir.path());
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    std::map<std::string, std::string> expected = *files_;
+    expected["ROOTWK.LCK"] = "a user's notes";
+    EXPECT_EQ(ReadDirectory(dir.path()), expected);
+    // Held by another run (open to no one else), the file refuses a second.
+    HANDLE held = CreateFileW(lock.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ProcessResult second = RunProgram(ProgramPath(), {}, dir.path());
+    CloseHandle(held);
+    EXPECT_EQ(second.exit_status, 2);
+    EXPECT_EQ(second.err, "quadsheets: another run is writing into '.'; try again when it has ended\n");
+    SetFileAttributesW(lock.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  {
+    TempDir dir;
+    ASSERT_TRUE(std::filesystem::create_directory(dir / "ROOTWK.LCK"));
+    ProcessResult result = RunProgram(ProgramPath(), {}, dir.path());
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.err, "quadsheets: cannot lock '.' against other runs: Is a directory\n");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "ROOTWK.LCK"));
+    EXPECT_EQ(ReadDirectory(dir.path()).size(), 1u);
+  }
+}
+#endif
+
 // A run replaces the collection in its directory: every PDF a run may
 // write, under its exact name, goes when this run writes none, and so do the
 // temporary files a killed run left while it placed one. A teacher's own
@@ -209,7 +255,10 @@ TEST_F(RunTest, ReplacesTheCollectionAndKeepsEveryOtherFile) {
   for (const char* name : kLeftovers) WriteFile(dir / name, "cut short");
   const char* kKept[] = {"ROOTWK0 copy.PDF", "ROOTWK10.PDF",          "ROOTWK0.PDF.bak",
                          "ROOTWKX.PDF",      "ROOTWK3.PDF.tmp",       "ROOTWK3.PDF.x.0.tmp",
-                         "ROOTWK33.QIZ.12.0.tmp", "ROOTWK3.PDF.12.0.tmp.keep", "OLD.PDF"};
+                         "ROOTWK33.QIZ.12.0.tmp", "ROOTWK3.PDF.12.0.tmp.keep", "OLD.PDF",
+                         // Names of the temporary form but for one part.
+                         "ROOTWK0.PDF.12.old.tmp", "ROOTWK0S.PDF.12..tmp", "ROOTWK0X.PDF..0.tmp",
+                         "ROOTWK0.PDF.12.0.1.tmp", "ROOTWK0.PDF.-1.0.tmp", "ROOTWK0.PDF12.0.tmp"};
   std::map<std::string, std::string> expected = *files_;
   for (const char* name : kKept) {
     WriteFile(dir / name, name);

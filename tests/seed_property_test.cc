@@ -17,7 +17,9 @@
 // 0.0000020 from 1.085) keeps 31 times that distance.
 //
 // The seeds are spread over the whole range by a Weyl sequence and include
-// 0, 1, 2^31, 2^32 - 1 (the default collection) and 2027; they are dealt to
+// 0, 1, 2^31, 2^32 - 1 (the standard collection's problems under its seed
+// line, run also without --seed as the default collection) and 2027; they
+// are dealt to
 // kShards test cases so that ctest -j spreads them over the cores. The count
 // and the shards are compile-time settings, so that the long sweep is the
 // same test with more seeds (QUADSHEETS_SEED_SWEEP). In every build,
@@ -37,6 +39,7 @@
 #include <cstdlib>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -64,22 +67,15 @@ namespace {
 
 constexpr int kSpreadSeeds = QUADSHEETS_SEED_COUNT;
 constexpr int kShards = QUADSHEETS_SEED_SHARDS;
+// The seed whose problems are the default collection's.
 constexpr std::uint32_t kDefaultSeed = 4294967295u;
 constexpr int kProblems = 18;
 constexpr int kLines = 61;
 constexpr char kLetters[] = "ABCDEGHKLMNPRSTVWX";  // problem n writes kLetters[n - 1]
 
-// The seeds of the suite, in a fixed order: the named ones first, then the
-// Weyl sequence i x 0x9E3779B9 (mod 2^32), which covers the range evenly.
-std::vector<std::uint32_t> Seeds() {
-  std::vector<std::uint32_t> seeds = {0u, 1u, 2147483648u, kDefaultSeed, 2027u};
-  std::set<std::uint32_t> seen(seeds.begin(), seeds.end());
-  for (std::uint32_t i = 1; i <= static_cast<std::uint32_t>(kSpreadSeeds); ++i) {
-    std::uint32_t seed = i * 0x9E3779B9u;
-    if (seen.insert(seed).second) seeds.push_back(seed);
-  }
-  return seeds;
-}
+// The seeds of the suite (PropertySeeds), and the default collection, which
+// is run without --seed.
+std::vector<std::uint32_t> Seeds() { return PropertySeeds(kSpreadSeeds); }
 
 // Counts over the seeds of one shard.
 struct Counts {
@@ -613,10 +609,11 @@ void CheckWorkedSolutions(const std::string& sheet_text, const std::vector<std::
   }
 }
 
-// Checks the 110 files of the collection of `seed`.
-void CheckCollection(std::uint32_t seed, const std::map<std::string, std::string>& files,
-                     Counts* counts) {
-  const std::string note = seed == kDefaultSeed ? "" : "Seed " + std::to_string(seed);
+// Checks the 110 files of the collection of `seed`, or of the default
+// collection (no seed).
+void CheckCollection(std::optional<std::uint32_t> seed,
+                     const std::map<std::string, std::string>& files, Counts* counts) {
+  const std::string note = seed ? "Seed " + std::to_string(*seed) : "";
   ASSERT_EQ(files.size(), 110u);
   const std::string name_rule = Padded(note, 58) + std::string(20, '-');
   // The file's lines, without their line ends (none when the file is not
@@ -679,26 +676,31 @@ TEST_P(SeedPropertyTest, EveryKeyValueIsTheRoundedRootOfItsSheetsEquation) {
   int runs = 0;
   for (std::size_t i = static_cast<std::size_t>(GetParam()); i < seeds.size(); i += kShards) {
     const std::uint32_t seed = seeds[i];
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    // Both spellings of the option, in turn.
-    std::vector<std::string> args =
-        i % 2 == 0 ? std::vector<std::string>{"--seed=" + std::to_string(seed)}
-                   : std::vector<std::string>{"--seed", std::to_string(seed)};
-    ProcessResult result = RunProgram(ProgramPath(), args, dir.path());
-    ASSERT_EQ(result.exit_status, 0) << result.err;
-    ASSERT_EQ(result.out + result.err, "");
-    // Each run replaces the files of the one before; a file it left alone
-    // would still name the earlier seed.
-    std::map<std::string, std::string> files = ReadDirectory(dir.path());
-    Counts before = counts;
-    CheckCollection(seed, files, &counts);
-    if (HasFailure()) return;
-    ASSERT_EQ(counts.problems - before.problems, 1800);
-    ASSERT_EQ(counts.solutions - before.solutions, 1800);
-    if (seed == kDefaultSeed) {
-      EXPECT_EQ(counts.near_ties, before.near_ties);
+    // Both spellings of the option, in turn; the seed of the default
+    // collection's problems both with and without its seed line.
+    std::vector<std::optional<std::uint32_t>> collections = {seed};
+    if (seed == kDefaultSeed) collections.push_back(std::nullopt);
+    for (std::optional<std::uint32_t> collection : collections) {
+      SCOPED_TRACE(collection ? "seed " + std::to_string(seed) : "the default collection");
+      std::vector<std::string> args;
+      if (collection && i % 2 == 0) args = {"--seed=" + std::to_string(seed)};
+      if (collection && i % 2 != 0) args = {"--seed", std::to_string(seed)};
+      ProcessResult result = RunProgram(ProgramPath(), args, dir.path());
+      ASSERT_EQ(result.exit_status, 0) << result.err;
+      ASSERT_EQ(result.out + result.err, "");
+      // Each run replaces the files of the one before; a file it left alone
+      // would still name the earlier seed.
+      std::map<std::string, std::string> files = ReadDirectory(dir.path());
+      Counts before = counts;
+      CheckCollection(collection, files, &counts);
+      if (HasFailure()) return;
+      ASSERT_EQ(counts.problems - before.problems, 1800);
+      ASSERT_EQ(counts.solutions - before.solutions, 1800);
+      if (seed == kDefaultSeed) {
+        EXPECT_EQ(counts.near_ties, before.near_ties);
+      }
+      ++runs;
     }
-    ++runs;
   }
   std::printf("shard %d: %d seeds, %ld problems, %ld exact ties (%ld marked), %ld near ties\n",
               GetParam(), runs, counts.problems, counts.exact_ties, counts.marks, counts.near_ties);

@@ -140,6 +140,16 @@ ScopedVariable::~ScopedVariable() {
 #endif
 }
 
+std::vector<std::uint32_t> PropertySeeds(int spread) {
+  std::vector<std::uint32_t> seeds = {0u, 1u, 2147483648u, 4294967295u, 2027u};
+  std::set<std::uint32_t> seen(seeds.begin(), seeds.end());
+  for (std::uint32_t i = 1; i <= static_cast<std::uint32_t>(spread); ++i) {
+    std::uint32_t seed = i * 0x9E3779B9u;
+    if (seen.insert(seed).second) seeds.push_back(seed);
+  }
+  return seeds;
+}
+
 std::string SheetName(int number) {
   return std::string("ROOTWK") + static_cast<char>('0' + number / 10) +
          static_cast<char>('0' + number % 10) + ".QIZ";

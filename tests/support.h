@@ -144,6 +144,12 @@ class ScopedVariable {
   std::string name_;
 };
 
+// The seeds the seed property test runs, in a fixed order: 0, 1, 2^31,
+// 2^32 - 1 and 2027, then the Weyl sequence i x 0x9E3779B9 (mod 2^32) for i
+// from 1 to `spread`, which covers the range evenly (a seed already named is
+// not repeated).
+std::vector<std::uint32_t> PropertySeeds(int spread);
+
 // The names of a run's files: sheet 0..99, the key of set 0..9.
 std::string SheetName(int number);
 std::string KeyName(int set);

@@ -97,7 +97,7 @@ std::string Joined(std::vector<Word> line) {
     if (word.y_max < bottom - kExponentRaise) text += "^";
     text += word.text;
   }
-  return Replaced(text, kMinus, "-");
+  return Replaced(Replaced(text, kMinus, "-"), "\u00b2", "^2");
 }
 
 // The lines of one column of a page's body (centred below `top`), top to
@@ -337,8 +337,11 @@ TEST_F(TypesetPdfTest, PagesTitlesAndBaseFontsOnly) {
           names.push_back(line.substr(0, line.find(' ')));
         }
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"Helvetica", "Helvetica-Bold", "Symbol",
-                                                   "Times-Italic"}));
+        // Times-Roman for the exponent 2, which the key has none of.
+        std::vector<std::string> expected = {"Helvetica", "Helvetica-Bold", "Symbol",
+                                             "Times-Italic", "Times-Roman"};
+        if (std::string(file.ending) == "X.PDF") expected.pop_back();
+        EXPECT_EQ(names, expected);
       }
     }
   }
@@ -364,26 +367,25 @@ TEST_F(TypesetPdfTest, EverySheetSaysWhatItsTextFileSays) {
         std::string heading = HeadingText(page, top);
         std::string note = std::string(run) == "2027" ? ", Seed 2027" : "";
         EXPECT_EQ(heading, "Math Quiz Quadratic Equations #" + std::to_string(number) + " Set " +
-                               std::to_string(set) + note + " Name " +
-                               "Find the root(s) of the following quadratic equations: Round "
-                               "answers to the nearest hundredth");
-        // The instructions: one space between words, two between the
-        // sentences.
-        double title_bottom = 0;
+                               std::to_string(set) + note + " Name Date Class Score / 36 " +
+                               "Find the root(s) of the following quadratic equations. Round "
+                               "answers to the nearest hundredth.");
+        // The instructions: one space between words, the sentences too.
+        double instruction_line = 0;
         for (const Word& word : page.words) {
-          if (word.text == "Math") title_bottom = word.y_max;
+          if (word.text == "Find") instruction_line = word.y_max;
         }
         std::vector<Word> instructions;
         for (const Word& word : page.words) {
-          if (word.y_max < top && word.CenterY() > title_bottom) instructions.push_back(word);
+          if (std::fabs(word.y_max - instruction_line) < 2) instructions.push_back(word);
         }
         std::sort(instructions.begin(), instructions.end(),
                   [](const Word& x, const Word& y) { return x.x_min < y.x_min; });
-        int wide_gaps = 0;
+        ASSERT_EQ(instructions.size(), 14u);
         for (std::size_t i = 1; i < instructions.size(); ++i) {
-          wide_gaps += instructions[i].x_min - instructions[i - 1].x_max > 4;
+          EXPECT_LT(instructions[i].x_min - instructions[i - 1].x_max, 4)
+              << instructions[i - 1].text << " " << instructions[i].text;
         }
-        EXPECT_EQ(wide_gaps, 1);
         for (int column = 0; column < 2; ++column) {
           std::vector<std::vector<Word>> rows = ColumnLines(page, column, top);
           ASSERT_EQ(rows.size(), 9u) << "column " << column;
@@ -391,8 +393,9 @@ TEST_F(TypesetPdfTest, EverySheetSaysWhatItsTextFileSays) {
             int n = 9 * column + r + 1;
             const std::vector<Word>& row = rows[static_cast<std::size_t>(r)];
             char letter = Letter(sheet, n);
-            EXPECT_EQ(Joined(row), std::to_string(n) + "." + TextEquation(sheet, n) + letter +
-                                       "=______or______");
+            // (The blanks' width is the layouts' test's.)
+            EXPECT_EQ(std::regex_replace(Joined(row), std::regex("_+"), "_"),
+                      std::to_string(n) + "." + TextEquation(sheet, n) + letter + "=_or_");
             // The equation's words are large enough to read.
             for (const Word& word : row) {
               if (word.text.find(letter) != std::string::npos) {
@@ -682,7 +685,8 @@ std::map<int, std::vector<std::string>> ReadSteps(const Page& page, double top) 
         }
       }
       end_fraction();
-      texts.push_back(Replaced(text, kMinus, "-"));
+      // The exponent 2 is the superscript two, which extracts as "²".
+      texts.push_back(Replaced(Replaced(text, kMinus, "-"), "\u00b2", "^2"));
     }
   }
   return steps;
@@ -711,7 +715,7 @@ TEST_F(TypesetPdfTest, EveryWorkedSolutionMatchesItsSheetAndKey) {
         std::string heading = HeadingText(page, top);
         EXPECT_TRUE(heading.starts_with("Math Quiz Worked Solutions, sheet " +
                                         std::to_string(number) + " Set "));
-        EXPECT_TRUE(heading.find("the discriminant ∆ = b " + std::string(kMinus) + " 4 ac ;") !=
+        EXPECT_TRUE(heading.find("the discriminant ∆ = b ² " + std::string(kMinus) + " 4ac;") !=
                     std::string::npos)
             << heading;
         std::map<int, std::vector<std::string>> read = ReadSteps(page, top);

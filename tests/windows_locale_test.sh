@@ -5,12 +5,27 @@
 # locale, so the two are made here with localedef into a folder of the
 # test's own (LOCPATH); a locale that cannot be made fails the test.
 #
+#
+# Wine keeps the user's locale settings, the paper among them, in the
+# prefix's registry, and a process whose locale differs from the one there
+# writes its own: the tests running beside this one (under other locales)
+# would change the paper between its runs. So the runs here have a prefix of
+# their own, a copy of the registry beside the shared prefix's drive C, with
+# a Wine server of its own, which the test ends.
+#
 #   bash tests/windows_locale_test.sh WINE QUADSHEETS.EXE
 set -euo pipefail
 wine="$1"
 program="$2"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+shared="${WINEPREFIX:-$HOME/.wine}"
+export WINEPREFIX="$work/prefix"
+trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+mkdir -p "$WINEPREFIX/dosdevices"
+cp "$shared"/*.reg "$shared/.update-timestamp" "$WINEPREFIX/"
+ln -s "$shared/drive_c" "$WINEPREFIX/drive_c"
+ln -s ../drive_c "$WINEPREFIX/dosdevices/c:"
+ln -s / "$WINEPREFIX/dosdevices/z:"
 
 for locale in de_DE en_US; do
   mkdir -p "$work/locales"

@@ -5,6 +5,7 @@
 //
 //   node build-page.mjs --program quadsheets.js --wasm quadsheets.wasm
 //                       --fflate fflate/umd/index.js --version V --out quadsheets.html
+//                       --lgpl LGPL-3 --gpl GPL-3 --musl COPYRIGHT
 import {readFileSync, writeFileSync, renameSync} from 'node:fs';
 import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -12,7 +13,7 @@ import {fileURLToPath} from 'node:url';
 const here = dirname(fileURLToPath(import.meta.url));
 const args = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-for (const name of ['program', 'wasm', 'fflate', 'version', 'out']) {
+for (const name of ['program', 'wasm', 'fflate', 'version', 'out', 'lgpl', 'gpl', 'musl']) {
   if (!args[name]) {
     console.error(`build-page: --${name} is missing`);
     process.exit(2);
@@ -33,6 +34,12 @@ const parts = {
   // The notices the page's copies need: quadsheets' own and fflate's.
   LICENSE: html(read(join(here, '..', 'LICENSE')).trimEnd()),
   FFLATELICENSE: html(read(join(dirname(args.fflate), '..', 'LICENSE')).trimEnd()),
+  // GMP and MPFR are compiled in: the LGPL 3 travels with them, and the
+  // GPL 3 whose additions it is.
+  LGPL: html(read(args.lgpl).trimEnd()),
+  GPL: html(read(args.gpl).trimEnd()),
+  // emscripten's C library, compiled in: its MIT-style notice.
+  MUSLLICENSE: html(read(args.musl).trimEnd()),
   PROGRAM: script(read(args.program)),
   INTERFACE: script(read(join(here, 'interface.js'))),
   PAGE: script(read(join(here, 'page.js'))),

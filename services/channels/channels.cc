@@ -83,9 +83,17 @@ FailureCode Flush(ChannelEntry& entry) {
 }
 
 // Flushes and closes one channel; the handle is released in every case.
+// With `durable` (and --sync), the file's bytes are made durable first.
 // Returns 0 or the first failure code.
-FailureCode CloseEntry(ChannelEntry& entry) {
+FailureCode CloseEntry(ChannelEntry& entry, bool durable) {
   FailureCode code = Flush(entry);
+  if (code == 0 && durable && SyncWrites()) {
+    int error = CurrentHostFiles().Flush(entry.file);
+    if (error != 0) {
+      code = FailureCodeForHostError(error);
+      NoteHostFailure("flush", entry.name, error);
+    }
+  }
   int error = CurrentHostFiles().Close(entry.file);
   if (code == 0 && error != 0) {
     code = FailureCodeForHostError(error);
@@ -243,7 +251,7 @@ void CloseAll() {
     ChannelEntry entry = std::move(channels.front());
     channels.erase(channels.begin());
     ListChanged();
-    FailureCode code = CloseEntry(entry);
+    FailureCode code = CloseEntry(entry, true);
     if (code != 0) ReportFailure(code);
     if (keep_closed_texts) closed_texts.emplace_back(entry.number, std::move(entry.kept));
   }
@@ -282,7 +290,7 @@ void CloseChannelsAfterFailure() {
   // After a failure no text is used again: closing keeps none, so that it
   // allocates nothing when memory is what ran out.
   keep_closed_texts = false;
-  for (ChannelEntry& entry : channels) CloseEntry(entry);
+  for (ChannelEntry& entry : channels) CloseEntry(entry, false);
   channels.clear();
   ListChanged();
 }

@@ -20,7 +20,8 @@
 namespace quadsheets {
 
 // `random_state` is the starting state of the pseudo-random source:
-// kStartingRandomState for the default collection, or a seed.
+// kStartingRandomState for the default collection, or a seed's
+// (SeedStartingState).
 void StartServices(std::uint32_t random_state);
 
 }  // namespace quadsheets

@@ -121,7 +121,7 @@ void WriteReport() {
     end = Append(end, "after the last file: the collection in this directory is whole\n");
   } else {
     end = Append(end, "while writing ");
-    end = QuoteInto(file.substr(0, sizeof host_failure.file), end);
+    end = QuoteInto(file.substr(0, WholeCharacterPrefix(file, sizeof host_failure.file)), end);
     end = Append(end, ": the collection in this directory is incomplete\n");
   }
   report.size = static_cast<std::size_t>(end - report.text);
@@ -144,7 +144,7 @@ void SetVerboseReport(bool verbose) { verbose_report = verbose; }
 void NoteHostFailure(const char* action, std::string_view file, int host_error) {
   if (reporting) return;
   host_failure.action = action;
-  host_failure.file_size = std::min(file.size(), sizeof host_failure.file);
+  host_failure.file_size = WholeCharacterPrefix(file, sizeof host_failure.file);
   std::memcpy(host_failure.file, file.data(), host_failure.file_size);
   host_failure.host_error = host_error;
 }

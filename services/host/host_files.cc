@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(_WIN32)
+#include <io.h>
 #include <windows.h>
 
 #include "services/host/host_paths.h"
@@ -46,19 +48,88 @@ constexpr int kOutputFlags = O_WRONLY | O_BINARY | O_NOINHERIT;
 constexpr int kOutputFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
 #endif
 
+// The mode a new file is created with, the umask applied: readable and
+// writable by all whom the umask lets.
+constexpr int kNewFileMode = 0666;
+// The mode a temporary file is created with: its owner's alone, until it
+// takes the mode of the file it will replace.
+constexpr int kPrivateMode = 0600;
+
 // open(), tried again when a signal interrupts it; the descriptor or -1 with
 // errno set. Windows opens the name in its wide form.
-int OpenFile(const char* name, int flags) {
+int OpenFile(const char* name, int flags, int mode = kNewFileMode) {
   int fd;
   do {
 #if defined(_WIN32)
-    fd = ::_wopen(WideName(name).c_str(), flags, 0666);
+    fd = ::_wopen(WideName(name).c_str(), flags, mode);
 #else
-    fd = ::open(name, flags, 0666);
+    fd = ::open(name, flags, mode);
 #endif
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
+
+// The permissions of a plain file the run removed, for the file it makes
+// later under the same name.
+struct Permissions {
+  unsigned mode;
+  unsigned group;
+};
+
+// The permissions of the plain file at `name`; false when none stands there.
+bool PlainFilePermissions(const char* name, Permissions* permissions) {
+#if defined(_WIN32)
+  (void)name;
+  (void)permissions;
+  return false;
+#else
+  struct stat info;
+  if (::lstat(name, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  *permissions = {static_cast<unsigned>(info.st_mode & 0777), static_cast<unsigned>(info.st_gid)};
+  return true;
+#endif
+}
+
+#if defined(_WIN32)
+// A new file takes the folder's permissions, and so does the file that
+// replaces another: nothing to change.
+int TakeReplacedPermissions(int /*fd*/, const char* /*name*/, const Permissions* /*removed*/) {
+  return 0;
+}
+#else
+// Gives the temporary file `fd`, created private, the permissions of the
+// plain file `name` it will replace (or, with none there, of the one of
+// that name the run removed, `removed`), and that file's group where the
+// process may set it (else the group's bits are dropped, so that no other
+// group reads what that one could not); with neither, the mode a new file
+// gets under the umask. The file is never more readable than the one it
+// becomes.
+int TakeReplacedPermissions(int fd, const char* name, const Permissions* removed) {
+  mode_t mode;
+  Permissions replaced;
+  struct stat own;
+  bool found = PlainFilePermissions(name, &replaced);
+  if (!found && removed != nullptr) {
+    replaced = *removed;
+    found = true;
+  }
+  if (found) {
+    mode = static_cast<mode_t>(replaced.mode);
+    if (::fstat(fd, &own) != 0) return errno;
+    gid_t group = static_cast<gid_t>(replaced.group);
+    if (own.st_gid != group && ::fchown(fd, static_cast<uid_t>(-1), group) != 0) {
+      mode &= ~static_cast<mode_t>(070);
+    }
+  } else {
+    // The umask can only be read by setting it. No other thread of the run
+    // creates a file, so none sees it changed for the moment.
+    mode_t mask = ::umask(077);
+    ::umask(mask);
+    mode = static_cast<mode_t>(kNewFileMode) & ~mask;
+  }
+  return ::fchmod(fd, mode) == 0 ? 0 : errno;
+}
+#endif
 
 #if defined(_WIN32)
 // Windows' rename() refuses to replace a file; MoveFileEx replaces it in
@@ -75,7 +146,18 @@ int RenameFile(const char* from, const char* to) {
   return error;
 }
 
-int RemoveFile(const char* name) { return ::_wunlink(WideName(name).c_str()) == 0 ? 0 : errno; }
+// A folder in the way is named as POSIX hosts name it.
+int RemoveFile(const char* name) {
+  std::wstring wide = WideName(name);
+  if (::_wunlink(wide.c_str()) == 0) return 0;
+  int error = errno;
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (error == EACCES && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    error = EISDIR;
+  }
+  return error;
+}
 #else
 int RenameFile(const char* from, const char* to) {
   return std::rename(from, to) == 0 ? 0 : errno;
@@ -183,13 +265,59 @@ class RealHostFiles final : public HostFiles {
     return errno;
   }
 
+  int Flush(int handle) override {
+#if defined(_WIN32)
+    HANDLE file = reinterpret_cast<HANDLE>(::_get_osfhandle(handle));
+    if (file == INVALID_HANDLE_VALUE) return EBADF;
+    if (GetFileType(file) != FILE_TYPE_DISK) return 0;  // a console, a pipe, NUL
+    return FlushFileBuffers(file) ? 0 : ErrnoForWindowsError(GetLastError());
+#else
+    struct stat info;
+    if (::fstat(handle, &info) != 0) return errno;
+    if (!S_ISREG(info.st_mode)) return 0;
+    while (::fsync(handle) != 0) {
+      if (errno != EINTR) return errno;
+    }
+    return 0;
+#endif
+  }
+
+  int FlushDirectory() override {
+#if defined(_WIN32)
+    // NTFS keeps its names in its own journal, and Windows flushes no
+    // directory through a handle a program may open.
+    return 0;
+#else
+    int fd = OpenFile(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = 0;
+    while (::fsync(fd) != 0) {
+      if (errno == EINTR) continue;
+      // Some file systems cannot flush a directory at all (EINVAL): their
+      // names are as durable as they can make them.
+      if (errno != EINVAL) error = errno;
+      break;
+    }
+    ::close(fd);
+    return error;
+#endif
+  }
+
   int CreateTemporary(const char* prefix, int* handle, std::string* name) override {
     // O_EXCL: a name that exists already, even as a link, is never opened.
     for (unsigned attempt = 0;; ++attempt) {
       std::string candidate = std::string(prefix) + "." + std::to_string(::getpid()) + "." +
                               std::to_string(attempt) + std::string(kTemporaryEnding);
-      int fd = OpenFile(candidate.c_str(), kOutputFlags | O_CREAT | O_EXCL);
+      int fd = OpenFile(candidate.c_str(), kOutputFlags | O_CREAT | O_EXCL, kPrivateMode);
       if (fd >= 0) {
+        auto removed = removed_.find(prefix);
+        int error = TakeReplacedPermissions(
+            fd, prefix, removed == removed_.end() ? nullptr : &removed->second);
+        if (error != 0) {
+          ::close(fd);
+          RemoveFile(candidate.c_str());
+          return error;
+        }
         *handle = fd;
         *name = std::move(candidate);
         return 0;
@@ -200,18 +328,22 @@ class RealHostFiles final : public HostFiles {
 
   int Rename(const char* from, const char* to) override { return RenameFile(from, to); }
 
-  int Remove(const char* name) override { return RemoveFile(name); }
+  int Remove(const char* name) override {
+    Permissions permissions;
+    bool plain = PlainFilePermissions(name, &permissions);
+    int error = RemoveFile(name);
+    if (error == 0 && plain) removed_[name] = permissions;
+    return error;
+  }
 
   int LockDirectory() override {
 #if defined(_WIN32)
-    // A directory cannot be locked here: a hidden file that no other
-    // process may open stands for the lock, and the system deletes it when
-    // the process ends, however it ends.
-    HANDLE lock = CreateFileA(kWindowsLockName, GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (lock != INVALID_HANDLE_VALUE) return 0;  // kept open until the end
-    return GetLastError() == ERROR_SHARING_VIOLATION ? EAGAIN : ENOLCK;
+    return LockWithFile();
 #else
+    // The lock needs a descriptor that can be read: a directory that may be
+    // written but not read (mode 0333) gives none (EACCES), and then no
+    // lock at all can be had there, neither by flock nor by fcntl, since a
+    // descriptor opened only to name the directory (O_PATH) takes neither.
     int fd = OpenFile(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -223,6 +355,70 @@ class RealHostFiles final : public HostFiles {
     return 0;  // the descriptor stays open, and the lock with it
 #endif
   }
+
+#if defined(_WIN32)
+  // A directory cannot be locked here: a hidden file that no other process
+  // may open while the run lasts stands for the lock. The run's own, made
+  // new, is deleted by the system when the process ends, however it ends.
+  // A plain file of that name that the run did not make (a user's, or one
+  // a crashed system left) is held open the same way and left as it was;
+  // never a link or other reparse point, nor a directory, which refuse the
+  // run. Nothing is opened through a link, and nothing the run did not make
+  // is deleted.
+  int LockWithFile() {
+    std::wstring name = WideName(kWindowsLockName);
+    // A file being deleted (the lock of a run that has just ended) cannot
+    // be made anew nor opened for a moment: tried again a few times.
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+      HANDLE lock = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE |
+                                    FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr);
+      if (lock != INVALID_HANDLE_VALUE) return 0;  // kept open until the end
+      DWORD error = GetLastError();
+      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
+          error != ERROR_ACCESS_DENIED) {
+        return error == ERROR_NOT_SUPPORTED ? ENOLCK : ErrnoForWindowsError(error);
+      }
+      DWORD attributes = GetFileAttributesW(name.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+          Sleep(1);  // being deleted
+          continue;
+        }
+        // Nothing there: gone since, or the folder takes no new file.
+        if (error == ERROR_ACCESS_DENIED) return EACCES;
+        continue;
+      }
+      if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EEXIST;
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+      // A plain file: held open, read-only so that a read-only file serves
+      // too, shared with no one, never deleted.
+      HANDLE existing = CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      if (existing == INVALID_HANDLE_VALUE) {
+        DWORD open_error = GetLastError();
+        if (open_error == ERROR_SHARING_VIOLATION) return EAGAIN;  // another run holds it
+        if (open_error == ERROR_FILE_NOT_FOUND) continue;
+        if (open_error == ERROR_ACCESS_DENIED && attempt + 1 < kLockAttempts) {
+          Sleep(1);  // still being deleted
+          continue;
+        }
+        return ErrnoForWindowsError(open_error);
+      }
+      // What was opened is what was looked at: a plain file still.
+      BY_HANDLE_FILE_INFORMATION information;
+      if (!GetFileInformationByHandle(existing, &information) ||
+          (information.dwFileAttributes &
+           (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+        CloseHandle(existing);
+        return EEXIST;
+      }
+      return 0;  // kept open until the end
+    }
+    return EAGAIN;
+  }
+#endif
 
   int ListDirectory(std::vector<std::string>* names) override {
     DIR* directory = ::opendir(".");
@@ -240,15 +436,32 @@ class RealHostFiles final : public HostFiles {
   static constexpr unsigned kTemporaryAttempts = 100;
   // How often a name in use is freed again for a new file.
   static constexpr int kOpenAttempts = 8;
+  // The permissions of the plain files removed, by name.
+  std::map<std::string, Permissions> removed_;
 #if defined(_WIN32)
   static constexpr const char* kWindowsLockName = "ROOTWK.LCK";
+  // How often the lock's file is tried while another run's is deleted.
+  static constexpr int kLockAttempts = 50;
 #endif
 };
 
 RealHostFiles real_host;
 HostFiles* current_host = &real_host;
+bool sync_writes = false;
 
 }  // namespace
+
+void SetSyncWrites(bool sync) { sync_writes = sync; }
+
+bool SyncWrites() { return sync_writes; }
+
+bool OffersNoLock(int error) {
+  return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS
+#if defined(ENOTSUP) && ENOTSUP != EOPNOTSUPP
+         || error == ENOTSUP
+#endif
+      ;
+}
 
 bool IsTemporaryName(std::string_view name, std::string_view prefix) {
   if (!name.starts_with(prefix) || !name.ends_with(kTemporaryEnding)) return false;

@@ -42,27 +42,52 @@ class HostFiles {
   // Releases the handle, also when it reports an error.
   virtual int Close(int handle) = 0;
 
+  // Makes the bytes written to the file, and its size, durable: they are
+  // on the device when this returns 0, and survive a crash or a power cut.
+  // A file that is no plain file (a FIFO, a device) keeps nothing: 0.
+  virtual int Flush(int handle) = 0;
+
+  // Makes the current directory's names (the files created, renamed and
+  // removed in it) durable.
+  virtual int FlushDirectory() = 0;
+
   // Creates a new, empty plain file for writing whose name starts with
   // `prefix` and is used by no other file; stores its handle and its name.
-  // Never opens or replaces an existing file.
+  // Never opens or replaces an existing file. The file is made for being
+  // renamed to `prefix`: it takes the permissions of a plain file of that
+  // name (and its group where the process may set it), or of the plain file
+  // of that name that Remove removed earlier in the process, else those of
+  // a new file under the umask, and is never more readable than that.
   virtual int CreateTemporary(const char* prefix, int* handle, std::string* name) = 0;
 
   // Gives the file `from` the name `to` in one step, replacing a plain file
   // of that name.
   virtual int Rename(const char* from, const char* to) = 0;
 
-  // Removes the file `name` (a link itself, never what it leads to).
+  // Removes the file `name` (a link itself, never what it leads to); a
+  // plain file's permissions are kept for CreateTemporary.
   virtual int Remove(const char* name) = 0;
 
   // Takes the current directory's lock, held until the process ends
-  // however it ends: the system releases it, and it leaves no file behind.
-  // Returns 0, EAGAIN when another process holds it, or another error when
-  // the file system offers no lock there.
+  // however it ends: the system releases it. Returns 0; EAGAIN when another
+  // process holds it; an error for which OffersNoLock holds when the file
+  // system offers no lock there; or another error when the lock cannot be
+  // had (a directory that may be written but not read, say).
   virtual int LockDirectory() = 0;
 
   // Stores the names of the current directory's entries, in no set order.
   virtual int ListDirectory(std::vector<std::string>* names) = 0;
 };
+
+// Whether the run flushes each file before it closes it (Flush) and the
+// directory before it reports success (FlushDirectory); off unless the run
+// asks for it (--sync).
+void SetSyncWrites(bool sync);
+bool SyncWrites();
+
+// Whether LockDirectory's `error` says that the file system offers no lock
+// (as opposed to one that could not be taken).
+bool OffersNoLock(int error);
 
 // Whether `name` is one that CreateTemporary(prefix) makes.
 bool IsTemporaryName(std::string_view name, std::string_view prefix);

@@ -50,11 +50,14 @@ void CatchInterruptions() {
   // No SA_RESTART: a write that waits (a FIFO whose reader is slow) is
   // interrupted, so the run ends now rather than once the reader reads.
   action.sa_flags = 0;
+  // Each signal's disposition is asked first, and the handler installed
+  // only where the signal is not ignored: installing it and then putting
+  // back an ignored one would leave a moment in which the signal (a SIGHUP
+  // under nohup) ends the run.
   for (int signal : kEndingSignals) {
     struct sigaction before = {};
-    if (sigaction(signal, &action, &before) == 0 && before.sa_handler == SIG_IGN) {
-      sigaction(signal, &before, nullptr);
-    }
+    if (sigaction(signal, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
   }
 #endif
 }

@@ -6,7 +6,8 @@
 // child killed by SIGINT (status 130), and a loop over runs stops. On
 // Windows the process ends with the status of a program ended by Ctrl-C.
 //
-// A signal that was ignored when the process started (nohup) stays ignored.
+// A signal that was ignored when the process started (nohup) stays ignored,
+// at every moment: the run asks before it installs its handler.
 
 #ifndef QUADSHEETS_SERVICES_HOST_INTERRUPTION_H_
 #define QUADSHEETS_SERVICES_HOST_INTERRUPTION_H_

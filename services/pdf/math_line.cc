@@ -13,19 +13,17 @@ namespace {
 constexpr double kBinarySpace = 0.25;
 constexpr double kRelationSpace = 0.25;
 constexpr double kSymbolSpace = 0.25;
-// An exponent: its size and how far its baseline is raised, of the line's size.
-constexpr double kSuperscriptScale = 0.7;
-constexpr double kSuperscriptRise = 0.38;
+// The exponent 2: the superscript two of Times-Roman, which stands raised on
+// the line's own baseline. Its digit is 406 of 1000 units high (270 to
+// 676), the Symbol font's digits 676: set 7/6 the line's size, it stands
+// 70 % as high as the line's digits.
+constexpr double kSquaredScale = 7.0 / 6.0;
 // The root sign's bar: its height above the baseline and its thickness.
 constexpr double kOverlineHeight = 0.78;
 constexpr double kOverlineWidth = 0.045;
 // A stacked fraction: its bar's height above the baseline (the minus sign's
-// middle), how far the numerator's baseline is raised and the
-// denominator's lowered, the room at either end of the bar, and its
-// thickness.
+// middle), the room at either end of the bar, and its thickness.
 constexpr double kFractionAxis = 0.26;
-constexpr double kNumeratorRise = 0.55;
-constexpr double kDenominatorDrop = 0.58;
 constexpr double kFractionPadding = 0.12;
 constexpr double kFractionBarWidth = 0.05;
 // Symbol codes the steps use besides pdf_canvas.h's.
@@ -93,14 +91,16 @@ void MathLine::Variable(char letter) {
   Add(PdfFont::kVariable, text, 0);
 }
 
-void MathLine::Squared() { Add(PdfFont::kSymbol, "2", 0, true); }
+void MathLine::Squared() { Add(PdfFont::kRoman, kRomanSquared, 0, true); }
 
 void MathLine::Binary(const char* op) {
   bool relation = std::strcmp(op, "=") == 0 || std::strcmp(op, "\xbb") == 0;
   double space = relation ? kRelationSpace : kBinarySpace;
   if (std::strcmp(op, "-") == 0) op = kSymbolMinus;
-  bool symbol = std::strcmp(op, "+") != 0 && std::strcmp(op, "=") != 0;
-  Add(symbol ? PdfFont::kSymbol : PdfFont::kSymbol, op, space);
+  // Every operator in Symbol, "+" and "=" too, whose glyphs there match
+  // the minus sign's width and weight: the operator and the numbers either
+  // side of it stay one run of text.
+  Add(PdfFont::kSymbol, op, space);
   pending_space_ = space;
 }
 
@@ -230,15 +230,15 @@ void MathLine::Step(const SolutionStep& step) {
   for (int i = 0; i < step.count; ++i) Item(step.item[i]);
 }
 
-double MathLine::Arrange(PdfCanvas& canvas, Placed* placed) const {
-  double x = 0;
+double MathLine::Arrange(PdfCanvas& canvas, double origin, Placed* placed) const {
+  double x = origin;
   for (int i = 0; i < count_;) {
     const Run& run = runs_[i];
     if (run.place == Place::kLine || run.place == Place::kRaised) {
-      double size = run.place == Place::kRaised ? size_ * kSuperscriptScale : size_;
+      double size = run.place == Place::kRaised ? size_ * kSquaredScale : size_;
       x += run.space * size_;
       placed->x[i] = x;
-      placed->drop[i] = run.place == Place::kRaised ? -kSuperscriptRise * size_ : 0;
+      placed->drop[i] = 0;  // the superscript two stands raised in its own glyph
       x += canvas.TextWidth(run.font, size, run.text);
       ++i;
       continue;
@@ -257,7 +257,7 @@ double MathLine::Arrange(PdfCanvas& canvas, Placed* placed) const {
       const bool first_of_part = end == i || end == first_under;
       placed->x[end] = width[k] + (first_of_part ? 0 : part.space * size_);
       width[k] = placed->x[end] + canvas.TextWidth(part.font, size_, part.text);
-      placed->drop[end] = k == 1 ? kDenominatorDrop * size_ : -kNumeratorRise * size_;
+      placed->drop[end] = (k == 1 ? 1 - kNumeratorShare : -kNumeratorShare) * stack_apart_ * size_;
     }
     const double padding = kFractionPadding * size_;
     const double bar = (width[0] > width[1] ? width[0] : width[1]) + 2 * padding;
@@ -270,37 +270,35 @@ double MathLine::Arrange(PdfCanvas& canvas, Placed* placed) const {
     x += bar;
     i = end;
   }
-  return x + pending_space_ * size_;
+  return x - origin + pending_space_ * size_;
 }
 
 double MathLine::Width(PdfCanvas& canvas) const {
   Placed placed;
-  return Arrange(canvas, &placed);
+  return Arrange(canvas, 0, &placed);
 }
 
 void MathLine::Draw(PdfCanvas& canvas, double x, double y) const {
   // The text first, along one line; the root's and the fractions' bars
   // after it, so that the line is shown without a break.
   Placed placed;
-  Arrange(canvas, &placed);
+  Arrange(canvas, x, &placed);
   for (int i = 0; i < count_; ++i) {
     const Run& run = runs_[i];
-    double size = run.place == Place::kRaised ? size_ * kSuperscriptScale : size_;
-    double rise = run.place == Place::kRaised ? kSuperscriptRise * size_ : 0;
-    double baseline = run.place == Place::kRaised ? y : y + placed.drop[i];
-    canvas.Text(run.font, size, x + placed.x[i], baseline, run.text, rise);
+    double size = run.place == Place::kRaised ? size_ * kSquaredScale : size_;
+    canvas.Text(run.font, size, placed.x[i], y + placed.drop[i], run.text);
   }
   for (int i = 0; i < count_; ++i) {
     const Run& run = runs_[i];
     if (!run.overline) continue;
-    double left = x + placed.x[i];
+    double left = placed.x[i];
     double right = left + canvas.TextWidth(run.font, size_, run.text);
     double bar = y + placed.drop[i] - kOverlineHeight * size_;
     canvas.Rule(left, bar, right, bar, kOverlineWidth * size_, 0);
   }
   for (int i = 0; i < placed.bars; ++i) {
     double bar = y - kFractionAxis * size_;
-    canvas.Rule(x + placed.bar[i][0], bar, x + placed.bar[i][1], bar, kFractionBarWidth * size_, 0);
+    canvas.Rule(placed.bar[i][0], bar, placed.bar[i][1], bar, kFractionBarWidth * size_, 0);
   }
 }
 

@@ -1,6 +1,7 @@
 // One line of typeset mathematics, built run by run and then measured and
 // drawn on a PdfCanvas: numbers upright in Times, the variable in italic,
-// exponents raised and smaller, the minus sign and the other operators from
+// the exponent 2 as the superscript two (text extraction reads "x²"), at
+// least 70 % of the line's digits' height, the minus sign and the other operators from
 // the Symbol font, binary operators and relations spaced evenly on both
 // sides, a sign before a side's first term set close to it, a stacked
 // fraction's numerator and denominator centred over and under its bar, a
@@ -24,7 +25,9 @@ class MathLine {
   static constexpr int kRunCapacity = 64;
 
   // A line set at `size` points.
-  explicit MathLine(double size) : size_(size) {}
+  explicit MathLine(double size = 0) : size_(size) {}
+
+  double Size() const { return size_; }
 
   // Plain text in `font`, after `space` ems.
   void Words(PdfFont font, const char* text, double space = 0);
@@ -47,6 +50,13 @@ class MathLine {
   void Over();
   void Under();
   void EndFraction();
+  // A stacked fraction's numerator and denominator baselines stand `ems`
+  // of the line's size apart (by default kStackApart), the numerator
+  // kNumeratorShare of that above the line's baseline and the denominator
+  // the rest below it.
+  static constexpr double kStackApart = 1.13;
+  static constexpr double kNumeratorShare = 0.55 / 1.13;
+  void StackApart(double ems) { stack_apart_ = ems; }
 
   // An equation exactly as posed: its terms in order, each with its sign,
   // the equals sign between its sides.
@@ -67,21 +77,24 @@ class MathLine {
   enum class Place : unsigned char { kLine, kRaised, kOver, kUnder };
   struct Run {
     PdfFont font;
-    Place place;
+    Place place;  // kRaised: the exponent 2
     bool overline;
     int fraction;  // the fraction's number, counted from 1, in kOver and kUnder
     double space;  // before the run, in ems of the line's size
     char text[kRunCapacity];
   };
   // Where each run goes: its left end and its baseline's offset below the
-  // line's, from (0, 0); and the stacked fractions' bars. Returns the width.
+  // line's, the line starting at `origin`; and the stacked fractions' bars.
+  // Returns the width. (Runs along the line are placed by adding each
+  // width to the last end, as the page's text is, so that two runs that
+  // meet stay one piece of text.)
   struct Placed {
     double x[kMostRuns];
     double drop[kMostRuns];
     double bar[kMostRuns][2];
     int bars = 0;
   };
-  double Arrange(PdfCanvas& canvas, Placed* placed) const;
+  double Arrange(PdfCanvas& canvas, double origin, Placed* placed) const;
   void Item(const MathItem& item);
 
   void Add(PdfFont font, const char* text, double space, bool superscript = false,
@@ -95,6 +108,7 @@ class MathLine {
   double pending_space_ = 0;  // to go before the next run
   Place place_ = Place::kLine;  // where the next run goes, but for exponents
   int fractions_ = 0;
+  double stack_apart_ = kStackApart;
 };
 
 }  // namespace quadsheets

@@ -18,6 +18,7 @@
 #include "services/host/failure.h"
 #include "services/host/host_errors.h"
 #include "services/host/host_files.h"
+#include "services/host/placed_file.h"
 
 namespace quadsheets {
 
@@ -185,9 +186,18 @@ FailureCode FinishDocument(Document* document, PdfBytes* bytes) {
 }
 
 
-// The typeset fonts, in the order of PdfFont.
-constexpr const char* kTypesetFonts[kPdfFonts] = {"Helvetica", "Helvetica-Bold", "Times-Italic",
-                                                  "Symbol"};
+// The typeset fonts, in the order of PdfFont, and their encodings (nullptr:
+// the font's own). Times-Roman is there for its superscript two, which
+// only WinAnsiEncoding has.
+struct TypesetFont {
+  const char* name;
+  const char* encoding;
+};
+constexpr TypesetFont kTypesetFonts[kPdfFonts] = {{"Helvetica", nullptr},
+                                                  {"Helvetica-Bold", nullptr},
+                                                  {"Times-Italic", nullptr},
+                                                  {"Symbol", nullptr},
+                                                  {"Times-Roman", "WinAnsiEncoding"}};
 
 // The text of one typeset page, kept until the page is drawn. Its block
 // comes from Allocate, as libharu's memory does.
@@ -202,36 +212,33 @@ struct PageText {
     int order;           // the order it was shown in, which breaks ties
   };
   Item items[kMostItems];
-  const Item* sorted[kMostItems];
   char pool[kPoolSize];
   int count = 0;
   std::size_t used = 0;
 };
 
-// A page of a typeset file: the frame centred on the page inside the
-// margins, scaled down where the paper is smaller than the frame. Rules are
-// drawn at once; text is kept and drawn when the page ends, font by font
-// (and size by size), line by line, left to right. libharu's change of
-// font and move of the text position each cost far more than the text
-// shown, so a page changes font once for each font it uses and moves once
-// for each: from one line to the next it steps by the leading, and along a
-// line it widens a space by the word spacing.
+// A page of a typeset file: the frame inside the margins, at full size.
+// Rules are drawn at once; text is kept and drawn when the page ends, in
+// one text object, in the order it was shown (the reading order). libharu's
+// change of font and move of the text position each cost far more than the
+// text shown, so the font is set only where it changes, and the position
+// moves only where it must: from one line to the next it steps by the
+// leading where it can, and along a line it widens a space by the word
+// spacing.
 class HaruCanvas final : public PdfCanvas {
  public:
   HaruCanvas(Document* document, HPDF_Font (&fonts)[kPdfFonts], PageText* text, double width,
              double height)
       : document_(document), fonts_(fonts), text_(text) {
-    double across = (width - 2 * kMargin) / kFrameWidth;
-    double down = (height - 2 * kMargin) / kFrameHeight;
-    scale_ = std::fmin(1.0, std::fmin(across, down));
-    frame_width_ = (width - 2 * kMargin) / scale_;
-    frame_height_ = (height - 2 * kMargin) / scale_;
+    frame_width_ = width - 2 * kMargin;
+    frame_height_ = height - 2 * kMargin;
     left_ = kMargin;
     top_ = height - kMargin;
   }
 
   void StartPage(HPDF_Page page) {
     page_ = page;
+    if (text_ == nullptr) return;
     text_->count = 0;
     text_->used = 0;
   }
@@ -239,64 +246,59 @@ class HaruCanvas final : public PdfCanvas {
   // Draws the page's text.
   void EndPage() {
     PageText& t = *text_;
-    for (int i = 0; i < t.count; ++i) t.sorted[i] = &t.items[i];
-    std::sort(t.sorted, t.sorted + t.count, [](const PageText::Item* p, const PageText::Item* q) {
-      if (p->font != q->font) return p->font < q->font;
-      if (p->size != q->size) return p->size < q->size;
-      if (p->y != q->y) return p->y < q->y;
-      if (p->x != q->x) return p->x < q->x;
-      return p->order < q->order;
-    });
     Document& d = *document_;
-    const PageText::Item* group = nullptr;  // the first item of the font drawn
+    if (t.count == 0 || !d.ok) return;
+    d.Check(library.BeginText(page_));
     // The page's text state; a page starts with none of them.
+    int font = -1;
+    double size = 0;
     double line_y = 0, line_x = 0, end_x = 0, leading = 0, rise = 0, word_space = 0;
     char piece[PageText::kMostText + 2];  // a text and the space before it
     for (int i = 0; i < t.count && d.ok; ++i) {
-      const PageText::Item& item = *t.sorted[i];
+      const PageText::Item& item = t.items[i];
       const char* text = t.pool + item.text;
-      if (group == nullptr || item.font != group->font || item.size != group->size) {
-        // Each font in a text object of its own; the spacing, leading and
-        // rise carry over from the one before.
-        if (group != nullptr) d.Check(library.EndText(page_));
-        if (d.ok) d.Check(library.BeginText(page_));
-        int which = static_cast<int>(item.font);
-        if (d.ok) d.Check(library.SetFontAndSize(page_, fonts_[which], Real(item.size * scale_)));
+      int which = static_cast<int>(item.font);
+      if (which != font || item.size != size) {
+        font = which;
+        size = item.size;
+        d.Check(library.SetFontAndSize(page_, fonts_[which], Real(item.size)));
+      }
+      if (i == 0) {
         if (d.ok) d.Check(library.MoveTextPos(page_, X(item.x), Y(item.y)));
-        group = &item;
         line_y = item.y;
         line_x = end_x = item.x;
       } else if (item.y != line_y) {
         double step = item.y - line_y;
-        if (step * scale_ <= HPDF_MAX_LEADING) {
+        if (step > 0 && step <= HPDF_MAX_LEADING && item.x == line_x) {
           if (step != leading) {
             leading = step;
-            d.Check(library.SetTextLeading(page_, Real(leading * scale_)));
+            d.Check(library.SetTextLeading(page_, Real(leading)));
           }
           if (d.ok) d.Check(library.MoveToNextLine(page_));
-          end_x = line_x;
-        } else {
-          d.Check(library.MoveTextPos(page_, Real((item.x - line_x) * scale_), Real(-step * scale_)));
-          line_x = end_x = item.x;
+        } else if (d.ok) {
+          d.Check(library.MoveTextPos(page_, Real(item.x - line_x), Real(-step)));
+          line_x = item.x;
         }
+        end_x = line_x;
         line_y = item.y;
       }
       if (d.ok && item.rise != rise) {
         rise = item.rise;
-        d.Check(library.SetTextRise(page_, Real(rise * scale_)));
+        d.Check(library.SetTextRise(page_, Real(rise)));
       }
       auto set_word_space = [&](double space) {
         if (d.ok && space != word_space) {
           word_space = space;
-          d.Check(library.SetWordSpace(page_, Real(space * scale_)));
+          d.Check(library.SetWordSpace(page_, Real(space)));
         }
       };
       // The gap before the text: a space widened to it, shown with the text
-      // in one piece when the text has no space of its own.
+      // in one piece when the text has no space of its own; a gap to the
+      // left, or one too wide, moves the position.
       const bool own_spaces = std::strchr(text, ' ') != nullptr;
       if (item.x != end_x) {
         double space = item.x - end_x - TextWidth(item.font, item.size, " ");
-        if (space * scale_ >= HPDF_MIN_WORDSPACE && space * scale_ <= HPDF_MAX_WORDSPACE) {
+        if (item.x > end_x && space >= HPDF_MIN_WORDSPACE && space <= HPDF_MAX_WORDSPACE) {
           set_word_space(space);
           if (own_spaces) {
             if (d.ok) d.Check(library.ShowText(page_, " "));
@@ -306,7 +308,7 @@ class HaruCanvas final : public PdfCanvas {
             text = piece;
           }
         } else if (d.ok) {
-          d.Check(library.MoveTextPos(page_, Real((item.x - line_x) * scale_), 0));
+          d.Check(library.MoveTextPos(page_, Real(item.x - line_x), 0));
           line_x = item.x;
         }
       }
@@ -314,7 +316,7 @@ class HaruCanvas final : public PdfCanvas {
       if (d.ok) d.Check(library.ShowText(page_, text));
       end_x = item.x + TextWidth(item.font, item.size, t.pool + item.text);
     }
-    if (group != nullptr && d.ok) d.Check(library.EndText(page_));
+    if (d.ok) d.Check(library.EndText(page_));
   }
 
   double Width() const override { return frame_width_; }
@@ -349,7 +351,7 @@ class HaruCanvas final : public PdfCanvas {
   void Rule(double x0, double y0, double x1, double y1, double width, double gray) override {
     if (!document_->ok) return;
     Document& d = *document_;
-    d.Check(library.SetLineWidth(page_, Real(width * scale_)));
+    d.Check(library.SetLineWidth(page_, Real(width)));
     if (d.ok) d.Check(library.SetGrayStroke(page_, Real(gray)));
     if (d.ok) d.Check(library.MoveTo(page_, X(x0), Y(y0)));
     if (d.ok) d.Check(library.LineTo(page_, X(x1), Y(y1)));
@@ -358,14 +360,14 @@ class HaruCanvas final : public PdfCanvas {
 
  private:
   static HPDF_REAL Real(double value) { return static_cast<HPDF_REAL>(value); }
-  HPDF_REAL X(double x) const { return Real(left_ + x * scale_); }
-  HPDF_REAL Y(double y) const { return Real(top_ - y * scale_); }
+  HPDF_REAL X(double x) const { return Real(left_ + x); }
+  HPDF_REAL Y(double y) const { return Real(top_ - y); }
 
   Document* document_;
   HPDF_Font (&fonts_)[kPdfFonts];
   PageText* text_;
   HPDF_Page page_ = nullptr;
-  double scale_ = 1, frame_width_ = 0, frame_height_ = 0, left_ = 0, top_ = 0;
+  double frame_width_ = 0, frame_height_ = 0, left_ = 0, top_ = 0;
 };
 
 }  // namespace
@@ -410,13 +412,13 @@ FailureCode MakePdf(const std::string& title, const std::string& producer,
 }
 
 FailureCode MakeTypesetPdf(const std::string& title, const std::string& producer,
-                           const TypesetPages& pages, double width, double height,
+                           TypesetPages& pages, double width, double height,
                            PdfBytes* bytes) {
   Document document;
   StartDocument(title, producer, &document);
   HPDF_Font fonts[kPdfFonts] = {};
   for (int f = 0; f < kPdfFonts && document.ok; ++f) {
-    fonts[f] = library.GetFont(document.doc, kTypesetFonts[f], nullptr);
+    fonts[f] = library.GetFont(document.doc, kTypesetFonts[f].name, kTypesetFonts[f].encoding);
     document.ok = fonts[f] != nullptr;
   }
   PageText* text = nullptr;
@@ -426,7 +428,8 @@ FailureCode MakeTypesetPdf(const std::string& title, const std::string& producer
     if (text == nullptr) document.error = HPDF_FAILD_TO_ALLOC_MEM;
   }
   HaruCanvas canvas(&document, fonts, text, width, height);
-  for (int n = 0; n < pages.PageCount() && document.ok; ++n) {
+  const int count = document.ok ? pages.LayOut(canvas) : 0;
+  for (int n = 0; n < count && document.ok; ++n) {
     HPDF_Page page = library.AddPage(document.doc);
     document.ok = page != nullptr;
     if (document.ok) document.Check(library.SetWidth(page, static_cast<HPDF_REAL>(width)));
@@ -441,30 +444,7 @@ FailureCode MakeTypesetPdf(const std::string& title, const std::string& producer
 }
 
 FailureCode PlacePdf(const std::string& name, const PdfBytes& bytes) {
-  // A signal ends the run before a temporary file is made, never between.
-  CheckInterruption(name);
-  HostFiles& host = CurrentHostFiles();
-  // Notes what failed for the verbose report, under the PDF's own name.
-  auto failed = [&name](const char* action, int error, FailureCode code) {
-    NoteHostFailure(action, name, error);
-    return code;
-  };
-  int file = -1;
-  std::string temporary;
-  int error = host.CreateTemporary(name.c_str(), &file, &temporary);
-  if (error != 0) return failed("create", error, FailureCodeForHostError(error));
-  std::size_t written = 0;
-  error = host.Write(file, bytes.data.get(), bytes.size, &written);
-  FailureCode code = FailureCodeForWrite(error, written, bytes.size);
-  if (code != 0) failed("write", error, code);
-  error = host.Close(file);
-  if (code == 0 && error != 0) code = failed("close", error, FailureCodeForHostError(error));
-  if (code == 0) {
-    error = host.Rename(temporary.c_str(), name.c_str());
-    if (error != 0) code = failed("rename into", error, FailureCodeForHostError(error));
-  }
-  if (code != 0) host.Remove(temporary.c_str());
-  return code;
+  return PlaceWholeFile(name, std::string_view(bytes.data.get(), bytes.size));
 }
 
 double FittingFontSize(double width, double height, int columns, int lines) {

@@ -81,7 +81,7 @@ FailureCode MakePdf(const std::string& title, const std::string& producer,
 // points (see pdf_canvas.h), in the same way and on the same terms as
 // MakePdf. REQUIRES: LoadPdfLibrary() returned "".
 FailureCode MakeTypesetPdf(const std::string& title, const std::string& producer,
-                           const TypesetPages& pages, double width, double height,
+                           TypesetPages& pages, double width, double height,
                            PdfBytes* bytes);
 
 // Writes `bytes` to a temporary file beside `name` and renames it to `name`;

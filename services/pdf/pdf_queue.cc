@@ -87,7 +87,7 @@ void Make(Job& job) {
     job.code = kDeviceFailure;
     return;
   }
-  SetPages pages(content, request.set, FileOf(request.kind));
+  SetPages pages(content, request.set, FileOf(request.kind), request.typeset_layout);
   job.code = MakeTypesetPdf(request.title, request.producer, pages, request.layout.width,
                             request.layout.height, &job.bytes);
 }

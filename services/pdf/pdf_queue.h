@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "services/pdf/pdf_pages.h"
+#include "services/pdf/typeset_design.h"
 
 namespace quadsheets {
 
@@ -42,6 +43,7 @@ struct PdfRequest {
   int set = 0;  // for a typeset file: the set the texts are of
   std::vector<std::string> pages;
   PdfLayout layout;  // for a typeset file, only the page's size counts
+  TypesetLayout typeset_layout = TypesetLayout::kCompact;  // for a typeset file
 };
 
 // Counts one service call and queues the file; returns without waiting for

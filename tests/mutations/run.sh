@@ -3,7 +3,7 @@
 # copy of the tree, builds it and runs the suite: a fault is caught when the
 # suite fails (a test that did not run counts as a failure, as in CI).
 # Prints one line a fault and the figure caught/total. Not part of CI: a
-# full pass takes about half an hour with JOBS=4 (doc/testing.md).
+# full pass takes over an hour with JOBS=4 (doc/testing.md).
 #
 #   bash tests/mutations/run.sh [REGEX]   only the faults whose description matches
 #

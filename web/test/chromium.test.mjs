@@ -1,46 +1,35 @@
-// The page in headless Chromium, opened from disk: its files are the native
-// program's, byte for byte; its zip holds exactly them; a refusal is the
-// program's own; a second make gives the same bytes; and it asks the network
-// for nothing. Then the form, used as a teacher would.
+// The page in headless Chromium, opened from disk: the suite every engine
+// runs (page-suite.mjs), then what Chromium alone is asked here: the text
+// files alone are the golden ones, a second make gives the same bytes, the
+// interface refuses with the program's own message and status, and a zip
+// downloaded by the form holds the native program's files.
 import assert from 'node:assert/strict';
 import {mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {describe, test} from 'node:test';
+import {after, before, describe, test} from 'node:test';
 
-import {ArgumentsFor, Digests, GoldenDigests, LaunchChromium, MakeInPage, NativeDigests, NativeRefusal, PageOfSuite,
-        fflate} from './harness.mjs';
+import {LaunchChromiumDriver} from './engine.mjs';
+import {ArgumentsFor, Digests, GoldenDigests, MakeInPage, NativeDigests, NativeRefusal, fflate} from './harness.mjs';
+import {PageSuite} from './page-suite.mjs';
 
 const kTimeout = {timeout: 120000};
 
-// Each collection with the options the program is given for it, and how
-// many files it makes: the 110 texts and, a set, the typeset sheets and key
-// (with the worked solutions, three), or the text style's one PDF.
-const kCollections = [
-  {what: 'the standard collection on A4', options: {seed: '', paper: 'a4'}, files: 130},
-  {what: 'seed 2027 on Letter, with worked solutions', options: {seed: '2027', paper: 'letter', solutions: true},
-   files: 140},
-  {what: 'a seed above 2^31 on A4, the text style', options: {seed: '3000000000', paper: 'a4', style: 'text'},
-   files: 120},
-];
+PageSuite('Chromium', LaunchChromiumDriver);
 
-describe('the page in Chromium', {timeout: 600000}, () => {
-  const opened = PageOfSuite(LaunchChromium);
-
-  for (const {what, options, files} of kCollections) {
-    test(`${what}: the native program's files, and a zip of exactly them`, kTimeout, async () => {
-      const made = await MakeInPage(opened.page, options);
-      assert.equal(made.refusal, undefined);
-      const native = NativeDigests(ArgumentsFor(options));
-      assert.equal(Object.keys(native).length, files);
-      assert.deepEqual(made.digests, native);
-      assert.deepEqual(Digests(fflate.unzipSync(made.zip)), native);
-    });
-  }
+describe('the page in Chromium, beyond the suite', {timeout: 600000}, () => {
+  let driver = null;
+  before(async () => {
+    driver = await LaunchChromiumDriver();
+    await driver.open();
+  });
+  after(async () => {
+    if (driver) await driver.close();
+  });
 
   test('the text files alone are the golden ones', kTimeout, async () => {
     for (const [seed, manifest] of [['', 'ROOTWK.sha256'], ['2027', 'ROOTWK-seed2027.sha256']]) {
-      const made = await MakeInPage(opened.page, {seed, pdf: false});
+      const made = await MakeInPage(driver, {seed, pdf: false});
       const golden = GoldenDigests(manifest);
       assert.equal(Object.keys(golden).length, 110);
       assert.deepEqual(made.digests, golden, manifest);
@@ -48,18 +37,18 @@ describe('the page in Chromium', {timeout: 600000}, () => {
   });
 
   test('a second make in the page gives the same bytes, the zip too', kTimeout, async () => {
-    const first = await MakeInPage(opened.page, {seed: '2027', paper: 'a4'});
-    const between = await MakeInPage(opened.page, {seed: '5', paper: 'letter'});
+    const first = await MakeInPage(driver, {seed: '2027', paper: 'a4'});
+    const between = await MakeInPage(driver, {seed: '5', paper: 'letter'});
     assert.notDeepEqual(between.digests, first.digests);
-    const second = await MakeInPage(opened.page, {seed: '2027', paper: 'a4'});
+    const second = await MakeInPage(driver, {seed: '2027', paper: 'a4'});
     assert.deepEqual(second.digests, first.digests);
     assert.deepEqual(first.digests, NativeDigests(ArgumentsFor({seed: '2027', paper: 'a4'})));
     assert.ok(second.zip.equals(first.zip), 'the same collection gave another zip');
   });
 
-  test("a bad seed is refused with the program's own message and status", kTimeout, async () => {
+  test("the interface refuses a bad seed with the program's own message and status", kTimeout, async () => {
     for (const seed of ['12x', '-1', '4294967296']) {
-      const made = await MakeInPage(opened.page, {seed, paper: 'a4'});
+      const made = await MakeInPage(driver, {seed, paper: 'a4'});
       assert.deepEqual(made.refusal, NativeRefusal(ArgumentsFor({seed, paper: 'a4'})), seed);
       assert.equal(made.refusal.status, 2);
     }
@@ -77,35 +66,26 @@ describe('the page in Chromium', {timeout: 600000}, () => {
       [[], 'a4'],
     ];
     for (const [languages, paper] of kLanguages) {
-      const chosen = await opened.page.evaluate((l) => quadsheetsPage.PaperOfLanguages(l), languages);
+      const chosen = await driver.evaluate((l) => quadsheetsPage.PaperOfLanguages(l), languages);
       assert.equal(chosen, paper, languages.join(','));
     }
   });
 
-  test('the form: a seed, Letter, the button, the zip downloaded', kTimeout, async () => {
-    const {page} = opened;
+  test('the form: a fresh seed, then seed 2027 on Letter, the zip downloaded', kTimeout, async () => {
+    const {page} = driver;
     const downloads = mkdtempSync(join(tmpdir(), 'quadsheets-downloads-'));
     try {
       const session = await page.createCDPSession();
       await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
-      // A bad seed first: the program's refusal is shown, nothing is offered.
-      await page.click('#seed', {clickCount: 3});
-      await page.type('#seed', '20x7');
-      await page.keyboard.press('Enter');
-      await page.waitForFunction(() => document.getElementById('seed-error').textContent !== '');
-      const shown = await page.$eval('#seed-error', (e) => e.textContent);
-      assert.equal(shown, NativeRefusal(['--seed=20x7']).message);
-      assert.equal(await page.$eval('#results', (e) => e.hidden), true);
       // A fresh collection is a seed of its own, shown in the field.
       await page.click('#fresh-seed');
       const fresh = await page.$eval('#seed', (e) => e.value);
       assert.match(fresh, /^\d+$/);
       assert.ok(Number(fresh) < 4294967295, fresh);
-      // Then the collection of seed 2027 on Letter, by keyboard and mouse.
       await page.click('#seed', {clickCount: 3});
       await page.type('#seed', '2027');
       await page.select('#paper', 'letter');
-      await page.click('#make');
+      await page.keyboard.press('Enter');
       await page.waitForFunction(() => !document.getElementById('results').hidden &&
                                        document.getElementById('seed-error').textContent === '');
       const links = await page.$$eval('#sets a[download]', (all) => all.map((a) => a.download));
@@ -125,9 +105,17 @@ describe('the page in Chromium', {timeout: 600000}, () => {
       // The program offers PDF styles and worked solutions: so does the form.
       assert.equal(await page.$eval('#style-field', (e) => e.hidden), false);
       assert.equal(await page.$eval('#solutions-field', (e) => e.hidden), false);
-      // The page carries its licence, and that of the zip library inlined.
+      // The page carries its licence, and those of the zip library inlined
+      // and of emscripten's C library.
       const notices = await page.$eval('footer', (e) => e.textContent);
-      assert.equal(notices.split('Permission is hereby granted').length - 1, 2);
+      assert.equal(notices.split('Permission is hereby granted').length - 1, 3);
+      assert.match(notices, /musl as a whole is licensed under the following standard MIT license/);
+      // GMP and MPFR are compiled in: the LGPL 3 and the GPL 3 it builds
+      // on are there in full, with how to build the page with others.
+      assert.match(notices, /GNU LESSER GENERAL PUBLIC LICENSE\s+Version 3, 29 June 2007/);
+      assert.match(notices, /GNU GENERAL PUBLIC LICENSE\s+Version 3, 29 June 2007/);
+      assert.match(notices, /END OF TERMS AND CONDITIONS/);
+      assert.match(notices, /scripts\/build-dependencies web/);
       // Every control has a label.
       const unlabelled = await page.$$eval('input, select', (all) =>
         all.filter((e) => e.labels.length === 0).map((e) => e.id));
@@ -138,7 +126,7 @@ describe('the page in Chromium', {timeout: 600000}, () => {
   });
 
   test('the page asked the network for nothing and reported no error', kTimeout, async () => {
-    assert.deepEqual(opened.requests.filter((url) => !/^(blob|data):/.test(url)), []);
-    assert.deepEqual(opened.problems, []);
+    assert.deepEqual(driver.requests.filter((url) => !/^(blob|data|about):/.test(url)), []);
+    assert.deepEqual(driver.problems, []);
   });
 });

@@ -5,14 +5,13 @@
 //   QUADSHEETS_PAGE         the page (build/web/quadsheets.html)
 //   QUADSHEETS_NATIVE       the native program (build/release/quadsheets)
 //   QUADSHEETS_WEB_MODULES  the npm packages (build/deps/web/npm/node_modules)
-//   QUADSHEETS_CHROMIUM, QUADSHEETS_FIREFOX   the browsers
+//   QUADSHEETS_CHROMIUM, QUADSHEETS_FIREFOX   the browsers (WebKit: webdriver.mjs)
 import {execFileSync, spawnSync} from 'node:child_process';
 import {createHash} from 'node:crypto';
 import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
 import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
-import {after, before} from 'node:test';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -67,12 +66,32 @@ export function NativeRefusal(args) {
 }
 
 // The same arguments the page's interface hands the program.
-export function ArgumentsFor({seed, paper, style, solutions}) {
+export function ArgumentsFor({seed, paper, style, solutions, layout, moodle}) {
   const args = [];
   if (seed !== undefined && seed !== '') args.push('--seed=' + seed);
   args.push(style ? '--pdf=' + style : '--pdf', '--paper=' + (paper || 'a4'));
   if (solutions) args.push('--solutions');
+  if (layout) args.push('--layout=' + layout);
+  if (moodle) args.push('--moodle');
   return args;
+}
+
+// The native program's usage text.
+export function NativeUsage() {
+  return execFileSync(nativePath, ['--help'], {encoding: 'utf8', timeout: 60000});
+}
+
+// The native program's text files for `args` (no PDFs), by name.
+export function NativeTexts(args) {
+  const dir = mkdtempSync(join(tmpdir(), 'quadsheets-native-'));
+  try {
+    execFileSync(nativePath, ['-C', dir, ...args], {stdio: ['ignore', 'ignore', 'pipe'], timeout: 60000});
+    const files = {};
+    for (const name of readdirSync(dir)) files[name] = readFileSync(join(dir, name), 'latin1');
+    return files;
+  } finally {
+    rmSync(dir, {recursive: true, force: true});
+  }
 }
 
 function Required(path, what) {
@@ -99,43 +118,10 @@ export async function LaunchFirefox() {
   });
 }
 
-// Opens the page and counts every request it makes other than its own
-// load; resolves once the program is ready.
-export async function OpenPage(browser) {
-  Required(pagePath, 'The page');
-  const page = await browser.newPage();
-  const requests = [];
-  page.on('request', (request) => {
-    if (request.url() !== pageUrl) requests.push(request.url());
-  });
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(String(error)));
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(message.text());
-  });
-  await page.goto(pageUrl, {waitUntil: 'load'});
-  await page.waitForFunction(() => document.documentElement.dataset.ready === 'true', {timeout: 60000});
-  return {page, requests, problems};
-}
-
-// For a suite: the page, opened in the browser that `launch` starts before
-// the suite's tests, with its counts; the browser is closed after them.
-export function PageOfSuite(launch) {
-  const opened = {};
-  before(async () => {
-    opened.browser = await launch();
-    Object.assign(opened, await OpenPage(opened.browser));
-  });
-  after(async () => {
-    if (opened.browser) await opened.browser.close();
-  });
-  return opened;
-}
-
-// Runs quadsheets.make(options) in the page: the files' digests, or the
-// refusal's message and status.
-export async function MakeInPage(page, options) {
-  return page.evaluate(async (options) => {
+// Runs quadsheets.make(options) in the page a driver (engine.mjs) drives:
+// the files' digests, or the refusal's message and status.
+export async function MakeInPage(driver, options) {
+  const result = await driver.evaluate(async (options) => {
     const base64 = (bytes) => {
       let text = '';
       for (let i = 0; i < bytes.length; i += 0x8000) {
@@ -151,10 +137,9 @@ export async function MakeInPage(page, options) {
     } catch (error) {
       return {refusal: {status: error.status, message: error.message}};
     }
-  }, options).then((result) => {
-    if (result.refusal) return result;
-    const files = {};
-    for (const name of Object.keys(result.files)) files[name] = Buffer.from(result.files[name], 'base64');
-    return {files, digests: Digests(files), zip: Buffer.from(result.zip, 'base64')};
-  });
+  }, options);
+  if (result.refusal) return result;
+  const files = {};
+  for (const name of Object.keys(result.files)) files[name] = Buffer.from(result.files[name], 'base64');
+  return {files, digests: Digests(files), zip: Buffer.from(result.zip, 'base64')};
 }
