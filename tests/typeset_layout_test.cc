@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "services/algebra/set_content.h"
+#include "services/algebra/worked_solution.h"
 #include "services/pdf/math_line.h"
 #include "services/pdf/pdf_pages.h"
 #include "services/pdf/typeset_pages.h"
@@ -93,7 +95,8 @@ const Case kCases[] = {
     {"a4", &kLarge, "2027", 30, {4, 4}, 0},
     {"letter", &kLarge, "", 30, {4, 4}, 0},
     {"legal", &kLarge, "", 30, {4, 4}, 0},
-    {"a5", &kLarge, "", 100, {9, 12}, 0},
+    // (The tie marks' note at each key page's foot takes rows of the table.)
+    {"a5", &kLarge, "", 100, {12, 16}, 0},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -566,8 +569,17 @@ TEST_P(LayoutCaseTest, SheetsKeyAndSolutions) {
       ExpectSizes(streams, layout, false, "key");
       ExpectBaselines(pages, layout, "key");
       std::map<std::pair<int, int>, int> cells_seen;
+      int notes = 0;
       for (const std::string& page : raw) {
-        std::string squeezed = Squeezed(page);
+        // An exact half's dagger after its value, and the note that says
+        // what it means at the foot of each page that shows one (and only
+        // there); the rows are read without the daggers.
+        const bool marked = page.find("\u2020") != std::string::npos;
+        const bool noted = page.find("An exact half, rounded to the even hundredth") !=
+                           std::string::npos;
+        EXPECT_EQ(noted, marked) << page;
+        notes += noted;
+        std::string squeezed = Replaced(Squeezed(page), "\u2020", "");
         EXPECT_TRUE(squeezed.starts_with("MathQuizAnswerKey,sheets" + number_of(0) + "to" +
                                          number_of(9)))
             << page.substr(0, 80);
@@ -601,6 +613,7 @@ TEST_P(LayoutCaseTest, SheetsKeyAndSolutions) {
       }
       // Every cell once in the file.
       EXPECT_EQ(cells_seen.size(), 180u);
+      std::printf("set %d key: %d pages with tie marks\n", set, notes);
       for (const auto& [cell, count] : cells_seen) {
         EXPECT_EQ(count, 1) << "problem " << cell.first << " sheet " << cell.second;
       }
@@ -622,20 +635,31 @@ TEST_P(LayoutCaseTest, SheetsKeyAndSolutions) {
       ExpectSizes(streams, layout, false, "solutions");
       ExpectBaselines(pages, layout, "solutions");
       // The operators inside a run of the Symbol font keep their spaces, as
-      // extracted: the method's "(−b ± √D)", each discriminant's
-      // "D = ... = 17".
+      // extracted: the heading's definition "Δ = b² − 4ac", each
+      // discriminant's "Δ = ... = 17" (one for each problem solved by the
+      // formula: every term of its equation in lowest terms there).
       int methods = 0, discriminants = 0;
       for (const std::string& page : raw) {
-        methods += std::regex_search(page, std::regex("\\(" + std::string(kMinus) +
-                                                      "b \u00b1 \u221a(D|\u0394)\\)"));
+        methods += std::regex_search(
+            page, std::regex("the\\s+discriminant\\s+(\u0394|\u2206)\\s+=\\s+b\\s*\u00b2\\s+" +
+                             std::string(kMinus) + "\\s+4ac;"));
         std::string line;
         for (std::istringstream in(page); std::getline(in, line);) {
           discriminants += std::regex_match(
-              line, std::regex("(D|\u0394) = .+ = (" + std::string(kMinus) + ")?[0-9]+"));
+              line, std::regex("(\u0394|\u2206) = .+ = (" + std::string(kMinus) + ")?[0-9]+"));
+        }
+      }
+      int by_formula = 0;
+      for (int j = 0; j < 10; ++j) {
+        quadsheets::SheetContent content;
+        ASSERT_TRUE(quadsheets::ReadSheet(ReadFile(dir_ / SheetName(10 * set + j)), &content));
+        for (const quadsheets::PosedEquation& eq : content.problems) {
+          const quadsheets::WorkedSolution w = quadsheets::SolveEquation(eq);
+          by_formula += w.b != 0 && w.c != 0;
         }
       }
       EXPECT_EQ(methods, 10);
-      EXPECT_EQ(discriminants, 180);
+      EXPECT_EQ(discriminants, by_formula);
       std::vector<std::string> of_sheet(10);
       int sheet = -1;
       for (const std::string& page : raw) {
@@ -661,9 +685,23 @@ TEST_P(LayoutCaseTest, SheetsKeyAndSolutions) {
                                     : text.size();
           ASSERT_NE(next, std::string::npos);
           std::string steps = text.substr(found, next - found);
+          // Each root as the key has it, a whole one perhaps without its
+          // ".00", a pair of opposites perhaps as "±".
           for (int r = 0; r < 2; ++r) {
-            EXPECT_NE(steps.find(KeyField(key, n, j, r)), std::string::npos)
-                << "sheet " << number_of(j) << " problem " << n << ": " << steps;
+            std::string field = KeyField(key, n, j, r);
+            std::vector<std::string> forms = {field};
+            if (field.starts_with("-")) forms.push_back("\u00b1" + field.substr(1));
+            for (std::size_t f = 0, count = forms.size(); f < count; ++f) {
+              if (forms[f].ends_with(".00")) forms.push_back(forms[f].substr(0, forms[f].size() - 3));
+            }
+            bool shown = false;
+            for (const std::string& form : forms) {
+              std::string pattern = std::regex_replace(form, std::regex("\\."), "\\.");
+              shown = shown || std::regex_search(steps, std::regex("(^|[^0-9./])" + pattern +
+                                                                   "($|[^0-9./])"));
+            }
+            EXPECT_TRUE(shown) << "sheet " << number_of(j) << " problem " << n << ": " << field
+                               << " in " << steps;
           }
           at = found + problem.size();
         }

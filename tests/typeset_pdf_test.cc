@@ -18,11 +18,13 @@
 #include <map>
 #include <numeric>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "services/pdf/pdf_pages.h"
 #include "services/algebra/set_content.h"
+#include "services/algebra/solution_steps.h"
 #include "services/pdf/typeset_pages.h"
 #include "tests/poppler_output.h"
 #include "tests/support.h"
@@ -208,6 +210,28 @@ Coefficients Solve(const std::string& equation, char letter) {
   if (k.a < 0) divisor = -divisor;
   return {k.a / divisor, k.b / divisor, k.c / divisor};
 }
+
+// The key's field of problem n on sheet j, trimmed.
+std::string KeyField(const std::vector<std::string>& key, int n, int j, int row) {
+  std::string field = key[static_cast<std::size_t>(3 * n + 5 + row)].substr(
+      static_cast<std::size_t>(8 * j), 8);
+  field.erase(0, field.find_first_not_of(' '));
+  field.erase(field.find_last_not_of(' ') + 1);
+  return field;
+}
+
+// Whether root `row` (0 the smaller) of a x^2 + b x + c = 0, a > 0, lies
+// exactly halfway between two hundredths: rational, and 1000 times it a
+// whole number ending in 5.
+bool IsExactHalf(const Coefficients& k, int row) {
+  long d = k.b * k.b - 4 * k.a * k.c;
+  long r = std::lround(std::sqrt(static_cast<double>(d)));
+  if (r * r != d) return false;
+  long numerator = 1000 * (-k.b + (row == 0 ? -r : r));
+  return numerator % (2 * k.a) == 0 && std::labs(numerator / (2 * k.a)) % 10 == 5;
+}
+
+constexpr char kDagger[] = "\xe2\x80\xa0";  // U+2020, as pdftotext writes it
 
 struct Paper {
   const char* name;
@@ -397,8 +421,9 @@ TEST_F(TypesetPdfTest, EverySheetSaysWhatItsTextFileSays) {
 
 // The key's cell of problem n and sheet s holds the .KEY file's two fields.
 TEST_F(TypesetPdfTest, EveryKeyCellIsTheKeyFilesTwoFields) {
+  int total_ties = 0;
   for (const char* run : {"a4", "letter", "2027"}) {
-    for (int set : {0, 5, 9}) {
+    for (int set : {0, 3, 5, 9}) {
       std::string pdf = "ROOTWK" + std::to_string(set) + "X.PDF";
       SCOPED_TRACE(std::string(run) + " " + pdf);
       std::vector<std::string> key = FileLines(ReadFile(Dir(run) / KeyName(set)));
@@ -410,6 +435,17 @@ TEST_F(TypesetPdfTest, EveryKeyCellIsTheKeyFilesTwoFields) {
                       .starts_with("Math Quiz Answer Key, sheets " + std::to_string(10 * set) +
                                    " to " + std::to_string(10 * set + 9) + " Set " +
                                    std::to_string(set) + note + " "));
+      // A mark on a tie's cell, and the page's foot that explains it, only
+      // where the page has one.
+      int ties = 0;
+      std::string foot;
+      for (const Word& word : page.words) {
+        if (word.y_min > page.height / 2 && word.x_min < kMargin + 1 && word.text == kDagger) {
+          for (const Word& other : page.words) {
+            if (std::fabs(other.CenterY() - word.CenterY()) < 2) foot += other.text + " ";
+          }
+        }
+      }
       // The columns: the centre of each "Sheet N" heading.
       std::vector<double> columns;
       double header_y = 0;
@@ -451,25 +487,215 @@ TEST_F(TypesetPdfTest, EveryKeyCellIsTheKeyFilesTwoFields) {
               cell.push_back(word);
             }
           }
+          // The dagger of a tie, a word of its own or the end of the value's.
+          std::vector<Word> marks;
+          for (std::size_t w = 0; w < cell.size();) {
+            if (cell[w].text == kDagger) {
+              marks.push_back(cell[w]);
+              cell.erase(cell.begin() + static_cast<std::ptrdiff_t>(w));
+              continue;
+            }
+            if (cell[w].text.ends_with(kDagger)) {
+              cell[w].text.resize(cell[w].text.size() - std::string(kDagger).size());
+              marks.push_back(cell[w]);
+            }
+            ++w;
+          }
           ASSERT_EQ(cell.size(), 2u) << "problem " << n << " sheet " << j;
           if (cell[0].CenterY() > cell[1].CenterY()) std::swap(cell[0], cell[1]);
+          std::vector<std::string> sheet_j = FileLines(ReadFile(Dir(run) / SheetName(10 * set + j)));
+          Coefficients k = Solve(TextEquation(sheet_j, n), Letter(sheet_j, n));
           for (int row = 0; row < 2; ++row) {
-            std::string field = key[static_cast<std::size_t>(3 * n + 5 + row)].substr(
-                static_cast<std::size_t>(8 * j), 8);
-            field.erase(0, field.find_first_not_of(' '));
-            field.erase(field.find_last_not_of(' ') + 1);
-            EXPECT_EQ(Replaced(cell[static_cast<std::size_t>(row)].text, kMinus, "-"), field)
+            std::string field = KeyField(key, n, j, row);
+            const Word& value = cell[static_cast<std::size_t>(row)];
+            EXPECT_EQ(Replaced(value.text, kMinus, "-"), field)
                 << "problem " << n << " sheet " << j << " row " << row;
+            bool marked = false;
+            for (const Word& mark : marks) {
+              marked = marked || std::fabs(mark.CenterY() - value.CenterY()) < 3;
+            }
+            bool tie = IsExactHalf(k, row);
+            EXPECT_EQ(marked, tie) << "problem " << n << " sheet " << j << " row " << row;
+            ties += tie;
           }
         }
       }
+      if (ties > 0) {
+        EXPECT_TRUE(foot.starts_with(std::string(kDagger) + " An exact half, rounded to the even "
+                                     "hundredth")) << foot;
+        EXPECT_NE(foot.find("half up"), std::string::npos) << foot;
+      } else {
+        EXPECT_EQ(foot, "");
+      }
+      total_ties += ties;
     }
   }
+  // The standard collection and seed 2027 have ties, so the marks are seen.
+  EXPECT_GT(total_ties, 0);
 }
 
-// Every worked solution, read back: its equation is the sheet's, its
-// discriminant b^2 - 4ac of the sheet's equation in lowest terms, its roots
-// the key's.
+// A step of a worked solution as ReadSteps below joins its words: no
+// spaces, the minus sign as '-', an exponent after "^", a stacked fraction
+// as "{numerator/denominator}".
+std::string StepText(const quadsheets::SolutionStep& step) {
+  using quadsheets::MathKind;
+  std::string text;
+  for (int i = 0; i < step.count; ++i) {
+    const quadsheets::MathItem& item = step.item[i];
+    switch (item.kind) {
+      case MathKind::kNumber: text += std::to_string(item.value); break;
+      case MathKind::kDecimal: {
+        long scale = item.places == 3 ? 1000 : 100;
+        long magnitude = std::labs(item.value);
+        std::string fraction = std::to_string(magnitude % scale);
+        fraction.insert(0, static_cast<std::size_t>(item.places) - fraction.size(), '0');
+        text += (item.value < 0 ? "-" : "") + std::to_string(magnitude / scale) + "." + fraction;
+        break;
+      }
+      case MathKind::kRatio:
+        text += std::to_string(item.value) + "/" + std::to_string(item.under);
+        break;
+      case MathKind::kSurd:
+        if (item.value != 1) text += std::to_string(item.value);
+        text += "√" + std::to_string(item.radicand);
+        if (item.under != 1) text += "/" + std::to_string(item.under);
+        break;
+      case MathKind::kRootOfRatio:
+        text += "√" + std::to_string(item.value) + "/" + std::to_string(item.under);
+        break;
+      case MathKind::kLetter: text += item.letter; break;
+      case MathKind::kDelta: text += "∆"; break;
+      case MathKind::kSign: text += item.letter; break;
+      case MathKind::kSignPlusMinus: case MathKind::kPlusMinus: text += "±"; break;
+      case MathKind::kPlus: text += "+"; break;
+      case MathKind::kMinus: text += "-"; break;
+      case MathKind::kTimes: text += "×"; break;
+      case MathKind::kSquared: text += "^2"; break;
+      case MathKind::kOpen: text += "("; break;
+      case MathKind::kClose: text += ")"; break;
+      case MathKind::kFractionOver: text += "{"; break;
+      case MathKind::kFractionUnder: text += "/"; break;
+      case MathKind::kFractionEnd: text += "}"; break;
+      case MathKind::kEquals: text += "="; break;
+      case MathKind::kApprox: text += "≈"; break;
+      case MathKind::kRoundsTo: text += "→"; break;
+      case MathKind::kOr: text += "or"; break;
+    }
+  }
+  return text;
+}
+
+// The steps of each worked solution of a page, read back from where its
+// words stand: problem n's steps lie between its number and the next
+// number of its column; a step begins with a word at the steps' left edge,
+// and every other word belongs to the step whose first word's box ends
+// nearest its own. Within a step, a word a full size high that ends well
+// above the step's line is a numerator, well below it a denominator; a
+// smaller one that ends above it, an exponent. Keyed by problem number.
+constexpr double kFullSizeHeight = 11;  // Symbol's boxes at 10 points and more
+constexpr double kOffLine = 3;
+
+std::map<int, std::vector<std::string>> ReadSteps(const Page& page, double top) {
+  std::map<int, std::vector<std::string>> steps;
+  std::regex number_word("([0-9]+)\\.");
+  struct Number {
+    int n;
+    const Word* word;
+  };
+  std::vector<Number> numbers;
+  double left_edge[2] = {page.width, page.width};
+  for (const Word& word : page.words) {
+    if (word.CenterY() <= top) continue;
+    int column = (word.x_min + word.x_max) / 2 > page.width / 2;
+    left_edge[column] = std::min(left_edge[column], word.x_min);
+  }
+  for (const Word& word : page.words) {
+    std::smatch m;
+    int column = (word.x_min + word.x_max) / 2 > page.width / 2;
+    if (word.CenterY() > top && std::regex_match(word.text, m, number_word) &&
+        word.x_min < left_edge[column] + 1) {
+      numbers.push_back({std::stoi(m[1]), &word});
+    }
+  }
+  for (const Number& number : numbers) {
+    int column = (number.word->x_min + number.word->x_max) / 2 > page.width / 2;
+    // From above the number's line to above the next number's.
+    const double kAbove = 8;
+    double from = number.word->CenterY() - kAbove, to = page.height;
+    for (const Number& other : numbers) {
+      int other_column = (other.word->x_min + other.word->x_max) / 2 > page.width / 2;
+      if (other_column == column && other.word->CenterY() - kAbove > from) {
+        to = std::min(to, other.word->CenterY() - kAbove);
+      }
+    }
+    std::vector<const Word*> words;
+    double indent = page.width;
+    for (const Word& word : page.words) {
+      int word_column = (word.x_min + word.x_max) / 2 > page.width / 2;
+      if (&word == number.word || word_column != column || word.CenterY() < from ||
+          word.CenterY() >= to) {
+        continue;
+      }
+      words.push_back(&word);
+      indent = std::min(indent, word.x_min);
+    }
+    std::vector<double> rows;  // where each step's first word ends
+    for (const Word* word : words) {
+      if (word->x_min < indent + 0.5) rows.push_back(word->y_max);
+    }
+    std::sort(rows.begin(), rows.end());
+    // [row][0 line, 1 numerator, 2 denominator, 3 exponent]
+    std::vector<std::vector<const Word*>> in_row(rows.size());
+    std::vector<std::vector<int>> place(rows.size());
+    for (const Word* word : words) {
+      std::size_t nearest = 0;
+      for (std::size_t r = 1; r < rows.size(); ++r) {
+        if (std::fabs(word->y_max - rows[r]) < std::fabs(word->y_max - rows[nearest])) nearest = r;
+      }
+      double off = word->y_max - rows[nearest];
+      int where = 0;
+      if (word->Height() > kFullSizeHeight) {
+        where = off < -kOffLine ? 1 : off > kOffLine ? 2 : 0;
+      } else if (off < -kOffLine) {
+        where = 3;
+      }
+      in_row[nearest].push_back(word);
+      place[nearest].push_back(where);
+    }
+    std::vector<std::string>& texts = steps[number.n];
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      std::vector<std::size_t> order(in_row[r].size());
+      std::iota(order.begin(), order.end(), 0);
+      std::sort(order.begin(), order.end(),
+                [&](std::size_t x, std::size_t y) { return in_row[r][x]->x_min < in_row[r][y]->x_min; });
+      std::string text, over, under;
+      auto end_fraction = [&] {
+        if (over.empty() && under.empty()) return;
+        text += "{" + over + "/" + under + "}";
+        over.clear();
+        under.clear();
+      };
+      for (std::size_t i : order) {
+        const std::string& word = in_row[r][i]->text;
+        switch (place[r][i]) {
+          case 1: over += word; break;
+          case 2: under += word; break;
+          case 3: end_fraction(); text += "^" + word; break;
+          default: end_fraction(); text += word; break;
+        }
+      }
+      end_fraction();
+      // The exponent 2 is the superscript two, which extracts as "²".
+      texts.push_back(Replaced(Replaced(text, kMinus, "-"), "\u00b2", "^2"));
+    }
+  }
+  return steps;
+}
+
+// Every worked solution, read back: its steps are the ones its problem's
+// solution writes; its first step the sheet's equation; its discriminant,
+// where it has one, b^2 - 4ac of the sheet's equation in lowest terms; the
+// decimals of its last step the key's two fields (a "±" for both).
 TEST_F(TypesetPdfTest, EveryWorkedSolutionMatchesItsSheetAndKey) {
   for (const char* run : {"a4", "2027", "0"}) {
     for (int set = 0; set < 10; ++set) {
@@ -480,40 +706,52 @@ TEST_F(TypesetPdfTest, EveryWorkedSolutionMatchesItsSheetAndKey) {
       ASSERT_EQ(pages.size(), 10u);
       for (int j = 0; j < 10; ++j) {
         int number = 10 * set + j;
-        std::vector<std::string> sheet = FileLines(ReadFile(Dir(run) / SheetName(number)));
+        std::string sheet_text = ReadFile(Dir(run) / SheetName(number));
+        std::vector<std::string> sheet = FileLines(sheet_text);
+        quadsheets::SheetContent content;
+        ASSERT_TRUE(quadsheets::ReadSheet(sheet_text, &content));
         const Page& page = pages[static_cast<std::size_t>(j)];
         double top = BodyTop(page);
-        EXPECT_TRUE(HeadingText(page, top).starts_with("Math Quiz Worked Solutions, sheet " +
-                                                       std::to_string(number) + " Set "));
-        for (int column = 0; column < 2; ++column) {
-          std::vector<std::vector<Word>> lines = ColumnLines(page, column, top);
-          ASSERT_EQ(lines.size(), 45u) << "sheet " << number << " column " << column;
-          for (int r = 0; r < 9; ++r) {
-            int n = 9 * column + r + 1;
-            SCOPED_TRACE("sheet " + std::to_string(number) + " problem " + std::to_string(n));
-            auto line = [&](int k) { return Joined(lines[static_cast<std::size_t>(5 * r + k)]); };
-            std::string equation = TextEquation(sheet, n);
-            char letter = Letter(sheet, n);
-            EXPECT_EQ(line(0), std::to_string(n) + "." + equation);
-            Coefficients k = Solve(equation, letter);
-            long d = k.b * k.b - 4 * k.a * k.c;
-            std::string discriminant = line(2);
-            EXPECT_TRUE(discriminant.starts_with("D=")) << discriminant;
-            EXPECT_EQ(discriminant.substr(discriminant.rfind('=') + 1), std::to_string(d));
-            std::string roots = line(4);
-            std::smatch m;
-            ASSERT_TRUE(std::regex_match(
-                roots, m, std::regex(std::string(1, letter) + "(=|≈)(-?[0-9]+\\.[0-9][0-9])or" +
-                                         letter + "(=|≈)(-?[0-9]+\\.[0-9][0-9])")))
-                << roots;
-            for (int row = 0; row < 2; ++row) {
-              std::string field = key[static_cast<std::size_t>(3 * n + 5 + row)].substr(
-                  static_cast<std::size_t>(8 * j), 8);
-              field.erase(0, field.find_first_not_of(' '));
-              field.erase(field.find_last_not_of(' ') + 1);
-              EXPECT_EQ(m[2 + 2 * row].str(), field) << roots;
-            }
+        std::string heading = HeadingText(page, top);
+        EXPECT_TRUE(heading.starts_with("Math Quiz Worked Solutions, sheet " +
+                                        std::to_string(number) + " Set "));
+        EXPECT_TRUE(heading.find("the discriminant ∆ = b ² " + std::string(kMinus) + " 4ac;") !=
+                    std::string::npos)
+            << heading;
+        std::map<int, std::vector<std::string>> read = ReadSteps(page, top);
+        ASSERT_EQ(read.size(), 18u) << "sheet " << number;
+        for (int n = 1; n <= 18; ++n) {
+          SCOPED_TRACE("sheet " + std::to_string(number) + " problem " + std::to_string(n));
+          quadsheets::SolutionSteps steps;
+          quadsheets::WriteSolutionSteps(content.problems[n - 1], &steps);
+          const std::vector<std::string>& lines = read[n];
+          ASSERT_EQ(lines.size(), static_cast<std::size_t>(steps.count));
+          for (int k = 0; k < steps.count; ++k) {
+            EXPECT_EQ(lines[static_cast<std::size_t>(k)], StepText(steps.step[k])) << "step " << k;
           }
+          // What the steps must say, from the sheet's text and its key alone.
+          std::string equation = TextEquation(sheet, n);
+          char letter = Letter(sheet, n);
+          EXPECT_EQ(lines.front(), equation);
+          Coefficients c = Solve(equation, letter);
+          long d = c.b * c.b - 4 * c.a * c.c;
+          for (const std::string& line : lines) {
+            if (line.starts_with("∆=")) EXPECT_TRUE(line.ends_with("=" + std::to_string(d))) << line;
+          }
+          // The last step's statements of roots, each ending in its value
+          // to hundredths or a whole number, "±" for a pair.
+          std::set<std::string> shown;
+          std::string last = lines.back() + "or";
+          std::regex statement("([^o]*?)(?:=|≈|→)((?:±)?)(-?[0-9]+)(\\.[0-9][0-9])?or");
+          for (auto it = std::sregex_iterator(last.begin(), last.end(), statement);
+               it != std::sregex_iterator(); ++it) {
+            const std::smatch& m = *it;
+            std::string value = m[3].str() + (m[4].matched ? m[4].str() : ".00");
+            shown.insert(value);
+            if (m[2].length() > 0) shown.insert("-" + value);
+          }
+          std::set<std::string> fields = {KeyField(key, n, j, 0), KeyField(key, n, j, 1)};
+          EXPECT_EQ(shown, fields) << lines.back();
         }
       }
     }

@@ -30,8 +30,6 @@ inline constexpr int kPdfFonts = 5;
 inline constexpr char kSymbolMinus[] = "\x2d";
 inline constexpr char kSymbolPlusMinus[] = "\xb1";
 inline constexpr char kSymbolRoot[] = "\xd6";
-inline constexpr char kSymbolDot[] = "\xd7";  // of multiplication
-inline constexpr char kSymbolEquivalent[] = "\xdb";  // the double arrow
 // The superscript two of kRoman, which text extraction reads as U+00B2.
 inline constexpr char kRomanSquared[] = "\xb2";
 

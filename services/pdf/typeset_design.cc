@@ -11,12 +11,12 @@ constexpr double kTwoAndAHalfCentimetres = 2.5 * 72 / 2.54;
 // In the order of TypesetLayout.
 constexpr TypesetDesign kDesigns[] = {
     // name, title subtitle heading leading, number equation answer free blank,
-    // key header label root, step, least frame
-    {"compact", 15, 13, 10, 1.25, 11.5, 11.5, 11.5, 60, 40, 10, 11, 10.5, 10, 300, 400},
+    // key header label root, step fraction, least frame
+    {"compact", 15, 13, 10, 1.25, 11.5, 11.5, 11.5, 60, 40, 10, 11, 10.5, 10, 1.13, 300, 400},
     {"roomy", 15, 13, 10, 1.25, 11.5, 11.5, 11.5, kFiveCentimetres, kTwoAndAHalfCentimetres, 10, 11,
-     10.5, 10, 300, 400},
+     10.5, 10, 1.13, 300, 400},
     {"large", 20, 18, 16, 1.5, 16, 16, 16, kFiveCentimetres, kTwoAndAHalfCentimetres, 16, 16, 16,
-     16, 340, 500},
+     16, 1.5, 340, 500},
 };
 
 }  // namespace

@@ -35,8 +35,10 @@ struct TypesetDesign {
   double least_blank_width;  // each answer blank
   // The key.
   double key_header_size, key_label_size, key_root_size;
-  // The worked solutions: each step's size.
-  double step_size;
+  // The worked solutions: each step's size, and how far apart a stacked
+  // fraction's numerator and denominator baselines stand, in ems (as far
+  // as lines of text in large print).
+  double step_size, step_fraction_apart;
   // The least frame (the page inside half-inch margins) the layout's widest
   // line and tallest block fit in.
   double least_frame_width, least_frame_height;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "services/algebra/marking.h"
+#include "services/algebra/solution_steps.h"
 #include "services/algebra/worked_solution.h"
 #include "services/pdf/math_line.h"
 #include "services/pdf/worked_steps.h"
@@ -47,6 +49,15 @@ constexpr double kKeyHeaderPadding = 0.15;  // beside a column's heading, in ems
 constexpr double kKeyRowPadding = 0.35;  // above and below a row's two values, in ems
 constexpr double kBandGray = 0.92;
 constexpr double kRuleGray = 0.7;
+// A root exactly halfway between two hundredths: the mark after its cell's
+// value (the dagger of the text fonts' standard encoding), in ems of the
+// values, and the note under the table that says what it means, set at
+// the values' size, from a leading under the table.
+constexpr char kTieMark[] = "\xb2";
+constexpr double kTieMarkGap = 0.15;
+constexpr char kTieNote[] =
+    "\xb2 An exact half, rounded to the even hundredth as in the text keys; the answer rounded "
+    "half up (1.125 to 1.13) is right too.";
 
 // The set and the collection's note, "Set 3" or "Set 3, Seed 2027".
 void SetNote(int set, const char* note, char* out, std::size_t size) {
@@ -220,6 +231,38 @@ void Sentence(const char* words, char* out, std::size_t size) {
     out[length] = '.';
     out[length + 1] = '\0';
   }
+}
+
+// Sets `text`'s words in lines no wider than `width` at `size` in the text
+// font, a `leading` of the size apart, the first baseline at `y`; draws
+// them when `draw`. Returns the number of lines.
+int FlowWords(PdfCanvas& canvas, const char* text, double size, double leading, double width,
+              double y, bool draw) {
+  char line[sizeof kTieNote];
+  int lines = 0;
+  const char* from = text;
+  while (*from != '\0') {
+    // As many words from `from` as fit, one at least: [from, end).
+    const char* end = from;
+    for (const char* word = from;;) {
+      const char* next = std::strchr(word, ' ');
+      if (next == nullptr) next = word + std::strlen(word);
+      std::size_t length = static_cast<std::size_t>(next - from);
+      std::memcpy(line, from, length);
+      line[length] = '\0';
+      if (end != from && canvas.TextWidth(PdfFont::kText, size, line) > width) break;
+      end = next;
+      if (*next == '\0') break;
+      word = next + 1;
+    }
+    std::size_t length = static_cast<std::size_t>(end - from);
+    std::memcpy(line, from, length);
+    line[length] = '\0';
+    if (draw) canvas.Text(PdfFont::kText, size, 0, y + lines * leading * size, line);
+    ++lines;
+    from = *end != '\0' ? end + 1 : end;
+  }
+  return lines;
 }
 
 }  // namespace
@@ -486,7 +529,20 @@ int SetPages::LayOutKey(PdfCanvas& canvas) {
   pages_[0] = {0, true, 0, 0, 0, 0};
   const double top = Heading(0, canvas, false);
   const double header = d.leading * d.key_header_size + 0.5 * d.key_header_size;
-  int down = static_cast<int>((canvas.Height() - top - header) / key_row_);
+  // Room for the tie marks' note under the table, where the set has a tie.
+  bool ties = false;
+  for (int j = 0; j < kSetSheets && !ties; ++j) {
+    for (int n = 0; n < kSheetProblems && !ties; ++n) {
+      const WorkedSolution solution = SolveEquation(content_.sheets[j].problems[n]);
+      ties = AnswerOfRoot(solution, 0).tie || AnswerOfRoot(solution, 1).tie;
+    }
+  }
+  key_foot_ = 0;
+  if (ties) {
+    int lines = FlowWords(canvas, kTieNote, d.key_root_size, d.leading, canvas.Width(), 0, false);
+    key_foot_ = (d.leading + (lines - 1) * d.leading + kDescent) * d.key_root_size;
+  }
+  int down = static_cast<int>((canvas.Height() - top - header - key_foot_) / key_row_);
   if (down < 1) down = 1;
   if (down > kSheetProblems) down = kSheetProblems;
   int bands = (kSheetProblems + down - 1) / down;
@@ -536,6 +592,7 @@ void SetPages::DrawKey(int page, PdfCanvas& canvas) {
   }
   const PosedEquation* problems = content_.sheets[0].problems;
   const double spacing = d.leading * d.key_root_size;
+  bool ties = false;
   for (int n = of.first_problem; n < of.first_problem + of.problems; ++n) {
     double row_top = rows_top + (n - of.first_problem) * key_row_;
     double first = row_top + kKeyRowPadding * d.key_root_size + 0.7 * d.key_root_size;
@@ -549,6 +606,7 @@ void SetPages::DrawKey(int page, PdfCanvas& canvas) {
                             0.6 * d.key_label_size, label);
     for (int row = 0; row < 2; ++row) {
       for (int j = of.first_sheet; j < of.first_sheet + of.sheets; ++j) {
+        const WorkedSolution solution = SolveEquation(content_.sheets[j].problems[n]);
         double cell_right = key_label_width_ + (j - of.first_sheet + 1) * key_cell_ -
                             kKeyCellPadding * d.key_root_size;
         const char* field = key.roots[n][j][row];
@@ -559,8 +617,19 @@ void SetPages::DrawKey(int page, PdfCanvas& canvas) {
         }
         root.Words(PdfFont::kSymbol, field);
         root.Draw(canvas, cell_right - root.Width(canvas), first + row * spacing);
+        // An exact half, rounded to the even hundredth: marked in the
+        // cell's padding, and the mark explained at the page's foot.
+        if (AnswerOfRoot(solution, row).tie) {
+          canvas.Text(PdfFont::kText, d.key_root_size, cell_right + kTieMarkGap * d.key_root_size,
+                      first + row * spacing, kTieMark);
+          ties = true;
+        }
       }
     }
+  }
+  if (ties) {
+    FlowWords(canvas, kTieNote, d.key_root_size, d.leading, canvas.Width(),
+              bottom + d.leading * d.key_root_size, true);
   }
 }
 
@@ -573,30 +642,32 @@ double StepLeading(const TypesetDesign& d) { return std::fmax(1.26, d.leading) *
 int SetPages::LayOutSolutions(PdfCanvas& canvas) {
   const TypesetDesign& d = design_;
   const double indent = kNumberIndent * (d.step_size + 1);
-  // Two columns where every line of the set's solutions fits one.
+  const double leading = StepLeading(d);
+  const StepSpacing spacing = {leading, d.step_fraction_apart * d.step_size};
+  const double ascent = kAscent * (d.step_size + 1);
+  const double descent = kDescent * d.step_size;
+  // Two columns where every line of the set's solutions fits one; each
+  // problem's block as tall as its steps, stacked fractions and all.
   double widest = 0;
-  int most_lines = 0;
+  double height[kSetSheets][kSheetProblems];
   MathLine line;
-  for (const SheetContent& sheet : content_.sheets) {
-    for (const PosedEquation& eq : sheet.problems) {
-      const WorkedSolution w = SolveEquation(eq);
-      int count = WorkedStepCount(w);
-      if (count > most_lines) most_lines = count;
+  SolutionSteps steps;
+  for (int j = 0; j < kSetSheets; ++j) {
+    for (int n = 0; n < kSheetProblems; ++n) {
+      WriteSolutionSteps(content_.sheets[j].problems[n], &steps);
+      const int count = WorkedStepCount(steps);
       for (int k = 0; k < count; ++k) {
-        WorkedStep(eq, w, k, d.step_size, &line);
+        WorkedStep(steps, k, d.step_size, spacing, &line);
         widest = std::fmax(widest, line.Width(canvas));
       }
+      height[j][n] = ascent + WorkedStepDrop(steps, count - 1, spacing) + descent +
+                     WorkedStepsExtraDepth(steps, spacing);
     }
   }
   columns_ = indent + widest <= (canvas.Width() - kGutter) / 2 ? 2 : 1;
   column_width_ = (canvas.Width() - (columns_ - 1) * kGutter) / columns_;
-  const double leading = StepLeading(d);
-  const double ascent = kAscent * (d.step_size + 1);
-  const double descent = kDescent * d.step_size;
-  return Flow(canvas, columns_, kStepGap * d.step_size, false, [&](int j, int n) {
-    const WorkedSolution w = SolveEquation(content_.sheets[j].problems[n]);
-    return ascent + (WorkedStepCount(w) - 1) * leading + descent;
-  });
+  return Flow(canvas, columns_, kStepGap * d.step_size, false,
+              [&height](int j, int n) { return height[j][n]; });
 }
 
 void SetPages::DrawSolutions(int page, PdfCanvas& canvas) {
@@ -610,18 +681,20 @@ void SetPages::DrawSolutions(int page, PdfCanvas& canvas) {
   const SheetContent& sheet = content_.sheets[of.sheet];
   const double indent = kNumberIndent * (d.step_size + 1);
   const double leading = StepLeading(d);
+  const StepSpacing spacing = {leading, d.step_fraction_apart * d.step_size};
   MathLine line;
+  SolutionSteps steps;
   for (int n = of.first_problem; n < of.first_problem + of.problems; ++n) {
     const PosedEquation& eq = sheet.problems[n];
     const Place& place = places_[of.sheet][n];
-    const WorkedSolution w = SolveEquation(eq);
+    WriteSolutionSteps(eq, &steps);
     double y = place.top + kAscent * (d.step_size + 1);
     char number[8];
     NumberText(eq.number, number);
     canvas.Text(PdfFont::kBold, d.step_size + 1, place.left, y, number);
-    for (int k = 0; k < WorkedStepCount(w); ++k) {
-      WorkedStep(eq, w, k, d.step_size, &line);
-      line.Draw(canvas, place.left + indent, y + k * leading);
+    for (int k = 0; k < WorkedStepCount(steps); ++k) {
+      WorkedStep(steps, k, d.step_size, spacing, &line);
+      line.Draw(canvas, place.left + indent, y + WorkedStepDrop(steps, k, spacing));
     }
   }
 }

@@ -11,8 +11,10 @@
 //   - kKey: a table with a row a problem (its number and letter) and a
 //     column a sheet (its number), each cell both roots of the key's
 //     fields, the smaller above, every even problem's row on a grey band;
-//     as many sheets' columns and problems' rows as the page holds, the
-//     rest on more pages with the same heading;
+//     a value that rounds an exact half to the even hundredth marked with
+//     a dagger, and a note saying what the mark means at the foot of every
+//     page that shows one; as many sheets' columns and problems' rows as
+//     the page holds, the rest on more pages with the same heading;
 //   - kSolutions: each sheet's worked solutions (worked_steps.h) from a new
 //     page, each problem's lines right after its equation, down the columns
 //     and over as many pages as they need.
@@ -90,6 +92,7 @@ class SetPages final : public TypesetPages {
   int blank_length_ = 6;       // underscores of an answer blank
   // The key's geometry.
   double key_label_width_ = 0, key_cell_ = 0, key_row_ = 0;
+  double key_foot_ = 0;  // room for the tie marks' note under the table, 0 without ties
 };
 
 }  // namespace quadsheets
