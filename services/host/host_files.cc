@@ -121,11 +121,17 @@ int TakeReplacedPermissions(int fd, const char* name, const Permissions* removed
       mode &= ~static_cast<mode_t>(070);
     }
   } else {
+#if defined(__EMSCRIPTEN__)
+    // The page's file system is in memory and the page's alone; its C
+    // library's umask of 0777 would leave the page no file it may read.
+    mode = static_cast<mode_t>(kNewFileMode);
+#else
     // The umask can only be read by setting it. No other thread of the run
     // creates a file, so none sees it changed for the moment.
     mode_t mask = ::umask(077);
     ::umask(mask);
     mode = static_cast<mode_t>(kNewFileMode) & ~mask;
+#endif
   }
   return ::fchmod(fd, mode) == 0 ? 0 : errno;
 }

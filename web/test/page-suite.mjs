@@ -269,7 +269,9 @@ export function PageSuite(engine, launch, {pdfViewer = true} = {}) {
       await waitFor(() => !document.getElementById('results').hidden);
       const args = ArgumentsFor({seed: '7', paper: 'letter', solutions: true});
       const native = NativeDigests(args);
-      assert.equal(await text('#made-for'), 'Made for collection 7, Letter paper, typeset PDFs, with worked solutions.');
+      // The layout is named where the program offers a choice of it.
+      const layout = /--layout\b/.test(NativeUsage()) ? ', compact layout' : '';
+      assert.equal(await text('#made-for'), `Made for collection 7, Letter paper, typeset PDFs${layout}, with worked solutions.`);
       assert.equal(await driver.evaluate(() => document.getElementById('zip').download), 'quadsheets-seed-7.zip');
       const rows = await driver.evaluate(() => Array.from(document.querySelectorAll('#sets > li'), (row) => ({
         heading: row.querySelector('h3').textContent,
