@@ -2,17 +2,11 @@
 
 #include <cstddef>
 
+#include "services/algebra/whole_numbers.h"
 
 namespace quadsheets {
 
 namespace {
-
-// The largest whole q with q * d <= x, for d > 0.
-long FloorDivide(long x, long d) {
-  long q = x / d;
-  if (x % d != 0 && x < 0) --q;
-  return q;
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

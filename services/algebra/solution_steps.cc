@@ -2,20 +2,11 @@
 
 #include <cstdlib>
 
+#include "services/algebra/whole_numbers.h"
+
 namespace quadsheets {
 
 namespace {
-
-long GreatestCommonDivisor(long x, long y) {
-  x = std::labs(x);
-  y = std::labs(y);
-  while (y != 0) {
-    long r = x % y;
-    x = y;
-    y = r;
-  }
-  return x;
-}
 
 bool SameStep(const SolutionStep& x, const SolutionStep& y) {
   if (x.count != y.count) return false;

@@ -2,20 +2,11 @@
 
 #include <cstdlib>
 
+#include "services/algebra/whole_numbers.h"
+
 namespace quadsheets {
 
 namespace {
-
-long GreatestCommonDivisor(long x, long y) {
-  x = std::labs(x);
-  y = std::labs(y);
-  while (y != 0) {
-    long r = x % y;
-    x = y;
-    y = r;
-  }
-  return x;
-}
 
 // The largest r with r * r <= n, for n >= 0.
 long SquareRootFloor(long n) {
@@ -25,13 +16,6 @@ long SquareRootFloor(long n) {
     if (candidate <= n / candidate) r = candidate;
   }
   return r;
-}
-
-// The largest whole q with q * d <= x, for d > 0.
-long FloorDivide(long x, long d) {
-  long q = x / d;
-  if (x % d != 0 && x < 0) --q;
-  return q;
 }
 
 // x / d rounded to the nearest whole number, ties to even, for d > 0.
