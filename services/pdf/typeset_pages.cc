@@ -458,14 +458,17 @@ int SetPages::LayOutSheets(PdfCanvas& canvas) {
               [block](int, int) { return block; });
 }
 
+void SetPages::DrawColumnRule(PdfCanvas& canvas, double top) const {
+  if (columns_ != 2) return;
+  double middle = canvas.Width() / 2;
+  canvas.Rule(middle, top, middle, canvas.Height(), 0.5, kRuleGray);
+}
+
 void SetPages::DrawSheet(int page, PdfCanvas& canvas) {
   const TypesetDesign& d = design_;
   const PageOf& of = pages_[page];
   const double top = Heading(page, canvas, true);
-  if (columns_ == 2) {
-    double middle = canvas.Width() / 2;
-    canvas.Rule(middle, top, middle, canvas.Height(), 0.5, kRuleGray);
-  }
+  DrawColumnRule(canvas, top);
   const SheetContent& sheet = content_.sheets[of.sheet];
   const double size = std::fmax(d.number_size, d.equation_size);
   for (int n = of.first_problem; n < of.first_problem + of.problems; ++n) {
@@ -674,10 +677,7 @@ void SetPages::DrawSolutions(int page, PdfCanvas& canvas) {
   const TypesetDesign& d = design_;
   const PageOf& of = pages_[page];
   const double top = Heading(page, canvas, true);
-  if (columns_ == 2) {
-    double middle = canvas.Width() / 2;
-    canvas.Rule(middle, top, middle, canvas.Height(), 0.5, kRuleGray);
-  }
+  DrawColumnRule(canvas, top);
   const SheetContent& sheet = content_.sheets[of.sheet];
   const double indent = kNumberIndent * (d.step_size + 1);
   const double leading = StepLeading(d);

@@ -70,6 +70,8 @@ class SetPages final : public TypesetPages {
   // Draws (or with `draw` false only measures) the heading of `page`;
   // returns where the body begins.
   double Heading(int page, PdfCanvas& canvas, bool draw) const;
+  // The rule between two columns, from `top` down, on a page that has two.
+  void DrawColumnRule(PdfCanvas& canvas, double top) const;
   // Lays problems out in `columns` columns, blocks of the heights
   // `height(sheet, n)` with at least `gap` below each, sheet after sheet,
   // each sheet from a new page. With `stretch` (a sheet's blocks, all of
