@@ -1,6 +1,7 @@
 #include "generator/set_pdf.h"
 
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "generator/collection.h"
@@ -68,8 +69,11 @@ constexpr SetPdfFile kTypesetFiles[] = {
 constexpr SetPdfFile kSolutionsFile = {"S.PDF", PdfKind::kTypesetSolutions,
                                        "worked solutions of sheets %s"};
 
+// Queues one file of set `q`: a text-pages file made of `pages`, or a
+// typeset one made of `set_texts`.
 void QueueFile(int q, const RunOptions& options, const SetPdfFile& file,
-               const std::vector<std::string>& texts) {
+               std::vector<std::string> pages,
+               std::shared_ptr<const std::vector<std::string>> set_texts) {
   PdfRequest request;
   request.name = PdfName(q, file.ending);
   request.kind = file.kind;
@@ -83,7 +87,8 @@ void QueueFile(int q, const RunOptions& options, const SetPdfFile& file,
   std::string collection = CollectionNote(options);
   if (!collection.empty()) request.title += ", " + collection;
   request.producer = "quadsheets " QUADSHEETS_VERSION;
-  request.pages = texts;
+  request.pages = std::move(pages);
+  request.set_texts = std::move(set_texts);
   request.layout = options.pdf_layout;
   request.typeset_layout = options.typeset_layout;
   QueuePdf(std::move(request));
@@ -92,20 +97,28 @@ void QueueFile(int q, const RunOptions& options, const SetPdfFile& file,
 }  // namespace
 
 void QueueSetPdf(int q, const RunOptions& options) {
-  // The texts are copied: the workers make the PDFs from them while the
-  // next set's channels are written.
+  // The texts are copied, once: the workers make the PDFs from them while
+  // the next set's channels are written. The set's typeset files share the
+  // copy; a text-pages file cuts its own into lines.
   std::vector<std::string> texts;
   texts.reserve(kSheetsPerSet + 1);
   for (std::int16_t channel = 1; channel <= kSheetsPerSet; ++channel) {
     texts.push_back(ClosedText(channel));
   }
   texts.push_back(ClosedText(kKeyChannel));
-  if (options.pdf_style == RunOptions::PdfStyle::kText) {
-    QueueFile(q, options, kTextFile, texts);
-  } else {
-    for (const SetPdfFile& file : kTypesetFiles) QueueFile(q, options, file, texts);
+  const bool typeset = options.pdf_style == RunOptions::PdfStyle::kTypeset;
+  if (!typeset) {
+    if (!options.solutions) {
+      QueueFile(q, options, kTextFile, std::move(texts), nullptr);
+      return;
+    }
+    QueueFile(q, options, kTextFile, texts, nullptr);
   }
-  if (options.solutions) QueueFile(q, options, kSolutionsFile, texts);
+  auto set_texts = std::make_shared<const std::vector<std::string>>(std::move(texts));
+  if (typeset) {
+    for (const SetPdfFile& file : kTypesetFiles) QueueFile(q, options, file, {}, set_texts);
+  }
+  if (options.solutions) QueueFile(q, options, kSolutionsFile, {}, set_texts);
 }
 
 void PlaceSetPdfs() { PlaceQueuedPdfs(); }

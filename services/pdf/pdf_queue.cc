@@ -27,7 +27,10 @@ namespace {
 // 3 ms: with all three, ten workers finish the last sets' files soonest
 // where the cores are there (a --solutions run 2.9 times a plain one,
 // against 3.2 with six, timed side by side), but never more than the
-// process's CPUs. The first typeset file queued starts them all.
+// process's CPUs. The first typeset file queued starts them all. (Tried: a
+// first worker that starts the others spares the placing thread some
+// 0.6 ms of starts, but that worker itself began to run only some 3 ms
+// later, behind the busy placing thread, and the run took longer.)
 constexpr int kTextWorkers = 2;
 constexpr int kWorkers = 10;
 
@@ -52,6 +55,10 @@ struct Queue {
   bool cannot_start = false;     // a thread could not be started: no more are tried
   pthread_t workers[kWorkers];  // the placing thread's alone
   int workers_started = 0;
+  // The files placed by the last PlaceQueuedPdfs, their memory handed back
+  // only when the next ones are placed: a run ends right after placing,
+  // and handing back some megabytes there costs a millisecond for nothing.
+  std::vector<std::unique_ptr<Job>> placed;
 };
 
 // The queue is never destroyed: a process that ends while a worker runs
@@ -80,11 +87,12 @@ void Make(Job& job) {
     return;
   }
   std::string_view texts[kSetSheets + 1];
-  if (request.pages.size() != kSetSheets + 1) {
+  const std::vector<std::string>* set_texts = request.set_texts.get();
+  if (set_texts == nullptr || set_texts->size() != kSetSheets + 1) {
     job.code = kDeviceFailure;
     return;
   }
-  for (int i = 0; i <= kSetSheets; ++i) texts[i] = request.pages[static_cast<std::size_t>(i)];
+  for (int i = 0; i <= kSetSheets; ++i) texts[i] = (*set_texts)[static_cast<std::size_t>(i)];
   // Some 25 kB: on the heap of the job, not a worker's stack.
   SetContent& content = job.content;
   if (!ReadSetContent(texts, &content)) {
@@ -236,6 +244,7 @@ void PlaceQueuedPdfs() {
   // Every job is made, so the workers end.
   for (int i = 0; i < queue.workers_started; ++i) pthread_join(queue.workers[i], nullptr);
   std::lock_guard<std::mutex> lock(queue.mutex);
+  queue.placed = std::move(queue.jobs);
   queue.jobs.clear();
   queue.next_to_make = 0;
   queue.closed = false;

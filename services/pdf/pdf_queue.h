@@ -21,6 +21,7 @@
 #ifndef QUADSHEETS_SERVICES_PDF_PDF_QUEUE_H_
 #define QUADSHEETS_SERVICES_PDF_PDF_QUEUE_H_
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,15 +42,18 @@ struct PdfRequest {
   std::string producer;
   PdfKind kind = PdfKind::kTextPages;
   int set = 0;  // for a typeset file: the set the texts are of
-  std::vector<std::string> pages;
+  std::vector<std::string> pages;  // a text-pages file's pages, cut in place as it is made
+  // A typeset file's texts: the set's ten sheets and then its key, shared,
+  // unchanged, by every typeset file of the set.
+  std::shared_ptr<const std::vector<std::string>> set_texts;
   PdfLayout layout;  // for a typeset file, only the page's size counts
   TypesetLayout typeset_layout = TypesetLayout::kCompact;  // for a typeset file
 };
 
 // Counts one service call and queues the file; returns without waiting for
-// it to be made. REQUIRES: `request`'s
-// texts fit its layout (text pages) or are a set's ten sheets and key
-// (typeset). Texts that are not fail the file with code 57.
+// it to be made. REQUIRES: `request`'s pages fit its layout (text pages), or
+// its set texts are a set's ten sheets and key (typeset). Texts that are not
+// fail the file with code 57.
 void QueuePdf(PdfRequest request);
 
 // Places every file queued since the last call, each after counting one
