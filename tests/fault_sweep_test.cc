@@ -270,7 +270,9 @@ TEST_F(SyncFaultTest, AFailingFlushIsReported) {
     ASSERT_NO_FATAL_FAILURE(quadsheets_test::ExpectFailedRun(
         dir.path(), status, ReadFile(run_->scratch / "out"), ReadFile(run_->scratch / "err"),
         error.code, failing_set, run_->good));
-    if (op.kind == "flushdir") EXPECT_EQ(ReadDirectory(dir.path()), run_->good);
+    if (op.kind == "flushdir") {
+      EXPECT_EQ(ReadDirectory(dir.path()), run_->good);
+    }
   }
   EXPECT_EQ(failed, 111);
 }

@@ -126,7 +126,9 @@ TEST(PaperDefaultTest, ThePaperFileIsReadAsLibpaperReadsIt) {
     const struct paper* known = paperinfo(libpapers.c_str());
     const quadsheets::PaperEntry* own = quadsheets::FindPaper(libpapers);
     ASSERT_EQ(own != nullptr, known != nullptr);
-    if (own != nullptr) EXPECT_EQ(std::string(own->name), papername(known));
+    if (own != nullptr) {
+      EXPECT_EQ(std::string(own->name), papername(known));
+    }
     paperdone();
     // Spelled as the table spells it, or as the file wrote it.
     EXPECT_EQ(own != nullptr ? std::string(own->name) : libpapers, c.expected);

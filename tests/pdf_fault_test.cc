@@ -575,7 +575,9 @@ TEST(TemporaryFileTest, NeverMoreReadableThanTheFileItBecomes) {
       ASSERT_EQ(stat((dir / name).c_str(), &final_file), 0) << name;
       EXPECT_EQ(mode & ~(final_file.st_mode & 07777), 0u) << name << " written at " << std::oct
                                                           << mode;
-      if (name[6] - '0' < 5) EXPECT_EQ(final_file.st_mode & 07777, kModes[name[6] - '0']) << name;
+      if (name[6] - '0' < 5) {
+        EXPECT_EQ(final_file.st_mode & 07777, kModes[name[6] - '0']) << name;
+      }
     }
     EXPECT_EQ(seen, 10);
   }

@@ -353,7 +353,9 @@ TEST(PdfFileTest, AReplacedFileKeepsItsPermissions) {
         if (name[6] - '0' != c.set) continue;
         std::string path = dir / name;
         ASSERT_EQ(chmod(path.c_str(), c.mode), 0) << name;
-        if (c.other_group) ASSERT_EQ(chown(path.c_str(), static_cast<uid_t>(-1), other_group), 0);
+        if (c.other_group) {
+          ASSERT_EQ(chown(path.c_str(), static_cast<uid_t>(-1), other_group), 0);
+        }
         struct stat info;
         ASSERT_EQ(stat(path.c_str(), &info), 0);
         groups[name] = info.st_gid;

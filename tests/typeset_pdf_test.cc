@@ -736,7 +736,9 @@ TEST_F(TypesetPdfTest, EveryWorkedSolutionMatchesItsSheetAndKey) {
           Coefficients c = Solve(equation, letter);
           long d = c.b * c.b - 4 * c.a * c.c;
           for (const std::string& line : lines) {
-            if (line.starts_with("∆=")) EXPECT_TRUE(line.ends_with("=" + std::to_string(d))) << line;
+            if (line.starts_with("∆=")) {
+              EXPECT_TRUE(line.ends_with("=" + std::to_string(d))) << line;
+            }
           }
           // The last step's statements of roots, each ending in its value
           // to hundredths or a whole number, "±" for a pair.
