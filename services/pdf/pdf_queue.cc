@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -40,7 +41,10 @@ struct Job {
   FailureCode code = 0;
   bool taken = false;  // by a worker or the calling thread; guarded by Queue::mutex
   bool made = false;   // guarded by Queue::mutex
-  SetContent content;  // what a typeset file is made from
+  // What a typeset file is made from, some 25 kB, made by the thread that
+  // makes the file: the placing thread, which queues the job, never
+  // touches those pages.
+  std::optional<SetContent> content;
 };
 
 struct Queue {
@@ -93,8 +97,8 @@ void Make(Job& job) {
     return;
   }
   for (int i = 0; i <= kSetSheets; ++i) texts[i] = (*set_texts)[static_cast<std::size_t>(i)];
-  // Some 25 kB: on the heap of the job, not a worker's stack.
-  SetContent& content = job.content;
+  // On the heap of the job, not a worker's stack.
+  SetContent& content = job.content.emplace();
   if (!ReadSetContent(texts, &content)) {
     job.code = kDeviceFailure;
     return;
