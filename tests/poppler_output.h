@@ -1,5 +1,6 @@
-// Reading what poppler's tools print: a field of pdfinfo's report, and the
-// text of pdftotext -bbox's words, whose XML escapes the five entities.
+// Reading what poppler's tools print: a field of pdfinfo's report, the
+// text of pdftotext -bbox's words, whose XML escapes the five entities, and
+// the words of every page of a PDF where pdftotext -bbox places them.
 
 #ifndef QUADSHEETS_TESTS_POPPLER_OUTPUT_H_
 #define QUADSHEETS_TESTS_POPPLER_OUTPUT_H_
@@ -7,6 +8,7 @@
 #include <regex>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace quadsheets_test {
 
@@ -27,6 +29,24 @@ inline std::string Unescape(std::string text) {
   }
   return text;
 }
+
+// A word of a page as pdftotext -bbox boxes it, in points from the page's
+// top left corner.
+struct Word {
+  double x_min, y_min, x_max, y_max;
+  std::string text;
+  double CenterY() const { return (y_min + y_max) / 2; }
+  double Height() const { return y_max - y_min; }
+};
+
+struct Page {
+  double width = 0, height = 0;
+  std::vector<Word> words;
+};
+
+// Every word of every page of `pdf`, where pdftotext -bbox places it, pages
+// in order. A failure of the tool is a failure of the test that asked.
+std::vector<Page> PagesOf(const std::string& pdf);
 
 }  // namespace quadsheets_test
 

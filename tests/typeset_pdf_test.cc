@@ -28,6 +28,7 @@
 #include "services/pdf/typeset_pages.h"
 #include "tests/poppler_output.h"
 #include "tests/support.h"
+#include "tests/widest_set.h"
 
 namespace quadsheets_test {
 namespace {
@@ -38,41 +39,8 @@ constexpr double kLeastFreeHeight = 60;
 constexpr double kLeastEquationSize = 11;
 constexpr char kMinus[] = "\xe2\x88\x92";  // U+2212, as pdftotext writes it
 
-struct Word {
-  double x_min, y_min, x_max, y_max;
-  std::string text;
-  double CenterY() const { return (y_min + y_max) / 2; }
-  double Height() const { return y_max - y_min; }
-};
-
-struct Page {
-  double width = 0, height = 0;
-  std::vector<Word> words;
-};
-
 ProcessResult Tool(const std::vector<std::string>& args, const std::string& dir) {
   return RunProgram("/usr/bin/env", args, dir);
-}
-
-// Every word of every page of `pdf`, where pdftotext -bbox places it.
-std::vector<Page> PagesOf(const std::string& pdf) {
-  ProcessResult boxes = Tool({"pdftotext", "-bbox", pdf, "-"}, ".");
-  EXPECT_EQ(boxes.exit_status, 0) << boxes.err;
-  std::vector<Page> pages;
-  std::regex element(
-      "<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
-      "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
-  for (auto it = std::sregex_iterator(boxes.out.begin(), boxes.out.end(), element);
-       it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    if (m[1].matched) {
-      pages.push_back({std::stod(m[1]), std::stod(m[2]), {}});
-    } else if (!pages.empty()) {
-      pages.back().words.push_back(
-          {std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), std::stod(m[6]), Unescape(m[7])});
-    }
-  }
-  return pages;
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
@@ -788,36 +756,8 @@ TEST(TypesetBoundsTest, TheWidestSetKeepsInsideTheMargins) {
   TempDir dir;
   ProcessResult result = RunProgram(kExecutable, {"--seed=4294967294"}, dir.path());
   ASSERT_EQ(result.exit_status, 0) << result.err;
-  std::vector<std::string> texts;
-  for (int j = 0; j < 10; ++j) {
-    std::vector<std::string> lines = Lines(ReadFile(dir / SheetName(90 + j)));
-    lines[1].replace(0, 15, "Seed 9999999999");
-    for (int n = 1; n <= 18; ++n) {
-      std::string& line = lines[static_cast<std::size_t>(3 * n + 5)];
-      for (std::size_t i = 20; i < line.size(); ++i) {
-        if (std::isdigit(static_cast<unsigned char>(line[i]))) line[i] = '9';
-      }
-    }
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    texts.push_back(text + "\f");
-  }
-  std::vector<std::string> key = Lines(ReadFile(dir / KeyName(9)));
-  key[4] = "Seed 9999999999";
-  for (int n = 1; n <= 18; ++n) {
-    for (int row = 0; row < 2; ++row) {
-      std::string fields;
-      for (int j = 0; j < 10; ++j) fields += "-99.99  ";
-      key[static_cast<std::size_t>(3 * n + 5 + row)] = fields;
-    }
-  }
-  std::string key_text;
-  for (const std::string& line : key) key_text += line + "\r\n";
-  texts.push_back(key_text + "\f");
-  std::string_view views[11];
-  for (int i = 0; i < 11; ++i) views[i] = texts[static_cast<std::size_t>(i)];
   quadsheets::SetContent content;
-  ASSERT_TRUE(quadsheets::ReadSetContent(views, &content));
+  ASSERT_TRUE(ReadWidestSet(dir.path(), &content));
   struct Size {
     const char* name;
     double width, height;
