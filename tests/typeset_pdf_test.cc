@@ -27,6 +27,7 @@
 #include "services/algebra/solution_steps.h"
 #include "services/pdf/typeset_pages.h"
 #include "tests/poppler_output.h"
+#include "tests/step_text.h"
 #include "tests/support.h"
 #include "tests/widest_set.h"
 
@@ -502,57 +503,6 @@ TEST_F(TypesetPdfTest, EveryKeyCellIsTheKeyFilesTwoFields) {
   EXPECT_GT(total_ties, 0);
 }
 
-// A step of a worked solution as ReadSteps below joins its words: no
-// spaces, the minus sign as '-', an exponent after "^", a stacked fraction
-// as "{numerator/denominator}".
-std::string StepText(const quadsheets::SolutionStep& step) {
-  using quadsheets::MathKind;
-  std::string text;
-  for (int i = 0; i < step.count; ++i) {
-    const quadsheets::MathItem& item = step.item[i];
-    switch (item.kind) {
-      case MathKind::kNumber: text += std::to_string(item.value); break;
-      case MathKind::kDecimal: {
-        long scale = item.places == 3 ? 1000 : 100;
-        long magnitude = std::labs(item.value);
-        std::string fraction = std::to_string(magnitude % scale);
-        fraction.insert(0, static_cast<std::size_t>(item.places) - fraction.size(), '0');
-        text += (item.value < 0 ? "-" : "") + std::to_string(magnitude / scale) + "." + fraction;
-        break;
-      }
-      case MathKind::kRatio:
-        text += std::to_string(item.value) + "/" + std::to_string(item.under);
-        break;
-      case MathKind::kSurd:
-        if (item.value != 1) text += std::to_string(item.value);
-        text += "√" + std::to_string(item.radicand);
-        if (item.under != 1) text += "/" + std::to_string(item.under);
-        break;
-      case MathKind::kRootOfRatio:
-        text += "√" + std::to_string(item.value) + "/" + std::to_string(item.under);
-        break;
-      case MathKind::kLetter: text += item.letter; break;
-      case MathKind::kDelta: text += "∆"; break;
-      case MathKind::kSign: text += item.letter; break;
-      case MathKind::kSignPlusMinus: case MathKind::kPlusMinus: text += "±"; break;
-      case MathKind::kPlus: text += "+"; break;
-      case MathKind::kMinus: text += "-"; break;
-      case MathKind::kTimes: text += "×"; break;
-      case MathKind::kSquared: text += "^2"; break;
-      case MathKind::kOpen: text += "("; break;
-      case MathKind::kClose: text += ")"; break;
-      case MathKind::kFractionOver: text += "{"; break;
-      case MathKind::kFractionUnder: text += "/"; break;
-      case MathKind::kFractionEnd: text += "}"; break;
-      case MathKind::kEquals: text += "="; break;
-      case MathKind::kApprox: text += "≈"; break;
-      case MathKind::kRoundsTo: text += "→"; break;
-      case MathKind::kOr: text += "or"; break;
-    }
-  }
-  return text;
-}
-
 // The steps of each worked solution of a page, read back from where its
 // words stand: problem n's steps lie between its number and the next
 // number of its column; a step begins with a word at the steps' left edge,
@@ -695,7 +645,7 @@ TEST_F(TypesetPdfTest, EveryWorkedSolutionMatchesItsSheetAndKey) {
           const std::vector<std::string>& lines = read[n];
           ASSERT_EQ(lines.size(), static_cast<std::size_t>(steps.count));
           for (int k = 0; k < steps.count; ++k) {
-            EXPECT_EQ(lines[static_cast<std::size_t>(k)], StepText(steps.step[k])) << "step " << k;
+            EXPECT_EQ(lines[static_cast<std::size_t>(k)], StepText(steps.step[k], kPageStep)) << "step " << k;
           }
           // What the steps must say, from the sheet's text and its key alone.
           std::string equation = TextEquation(sheet, n);
