@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support.h"
-
 namespace quadsheets_test {
 
+ProcessResult Tool(const std::vector<std::string>& args, const std::string& dir) {
+  return RunProgram("/usr/bin/env", args, dir);
+}
+
 std::vector<Page> PagesOf(const std::string& pdf) {
-  ProcessResult boxes = RunProgram("/usr/bin/env", {"pdftotext", "-bbox", pdf, "-"}, ".");
+  ProcessResult boxes = Tool({"pdftotext", "-bbox", pdf, "-"}, ".");
   EXPECT_EQ(boxes.exit_status, 0) << boxes.err;
   std::vector<Page> pages;
   std::regex element(

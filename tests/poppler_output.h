@@ -1,6 +1,7 @@
-// Reading what poppler's tools print: a field of pdfinfo's report, the
-// text of pdftotext -bbox's words, whose XML escapes the five entities, and
-// the words of every page of a PDF where pdftotext -bbox places them.
+// Running poppler's tools and reading what they print: a field of
+// pdfinfo's report, the text of pdftotext -bbox's words, whose XML escapes
+// the five entities, and the words of every page of a PDF where pdftotext
+// -bbox places them.
 
 #ifndef QUADSHEETS_TESTS_POPPLER_OUTPUT_H_
 #define QUADSHEETS_TESTS_POPPLER_OUTPUT_H_
@@ -10,7 +11,21 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support.h"
+
 namespace quadsheets_test {
+
+// Runs the tool named by args[0] (found on PATH, as poppler's are) with the
+// rest of `args`, in `dir`.
+ProcessResult Tool(const std::vector<std::string>& args, const std::string& dir);
+
+// `text` with every `from` replaced by `to`, left to right.
+inline std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
 
 // The value of `key` in pdfinfo's report `info` ("Pages: 11"), or "".
 inline std::string Field(const std::string& info, const std::string& key) {

@@ -43,17 +43,6 @@ constexpr char kSquared[] = "\xc2\xb2";    // U+00B2
 // Symbol font 676.
 constexpr double kSquaredHeight = 406.0 / 676.0;
 
-ProcessResult Tool(const std::vector<std::string>& args, const std::string& dir) {
-  return RunProgram("/usr/bin/env", args, dir);
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
 // ---- What a layout promises, and the table of cases.
 
 struct Promise {

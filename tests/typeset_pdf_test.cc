@@ -40,17 +40,6 @@ constexpr double kLeastFreeHeight = 60;
 constexpr double kLeastEquationSize = 11;
 constexpr char kMinus[] = "\xe2\x88\x92";  // U+2212, as pdftotext writes it
 
-ProcessResult Tool(const std::vector<std::string>& args, const std::string& dir) {
-  return RunProgram("/usr/bin/env", args, dir);
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
 // An exponent's box ends well above its line's: its baseline is raised by
 // more than a third of the size, and it is smaller.
 constexpr double kExponentRaise = 3;
