@@ -28,4 +28,16 @@ std::vector<Page> PagesOf(const std::string& pdf) {
   return pages;
 }
 
+void ExpectWordsInsideMargins(const std::vector<Page>& pages, double margin, const std::string& what) {
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const Page& page = pages[p];
+    for (const Word& word : page.words) {
+      EXPECT_TRUE(word.x_min >= margin - 0.01 && word.x_max <= page.width - margin + 0.01 &&
+                  word.y_min >= margin - 0.01 && word.y_max <= page.height - margin + 0.01)
+          << what << " page " << p + 1 << ": '" << word.text << "' at " << word.x_min << ","
+          << word.y_min << " to " << word.x_max << "," << word.y_max;
+    }
+  }
+}
+
 }  // namespace quadsheets_test

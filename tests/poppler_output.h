@@ -1,7 +1,7 @@
 // Running poppler's tools and reading what they print: a field of
 // pdfinfo's report, the text of pdftotext -bbox's words, whose XML escapes
-// the five entities, and the words of every page of a PDF where pdftotext
-// -bbox places them.
+// the five entities, the words of every page of a PDF where pdftotext
+// -bbox places them, and whether they keep inside the margins.
 
 #ifndef QUADSHEETS_TESTS_POPPLER_OUTPUT_H_
 #define QUADSHEETS_TESTS_POPPLER_OUTPUT_H_
@@ -62,6 +62,11 @@ struct Page {
 // Every word of every page of `pdf`, where pdftotext -bbox places it, pages
 // in order. A failure of the tool is a failure of the test that asked.
 std::vector<Page> PagesOf(const std::string& pdf);
+
+// Every word of `pages` at least `margin` points from each edge of its page
+// (to a hundredth of a point); a word past one fails the test, named by
+// `what`, its page and its box.
+void ExpectWordsInsideMargins(const std::vector<Page>& pages, double margin, const std::string& what);
 
 }  // namespace quadsheets_test
 

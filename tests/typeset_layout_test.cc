@@ -29,6 +29,7 @@
 #include "services/pdf/pdf_pages.h"
 #include "services/pdf/typeset_pages.h"
 #include "tests/poppler_output.h"
+#include "tests/sheet_text.h"
 #include "tests/support.h"
 #include "tests/widest_set.h"
 
@@ -298,25 +299,6 @@ class LayoutCaseTest : public testing::TestWithParam<Case> {
     ASSERT_EQ(result.out + result.err, "");
   }
 
-  // Problem n's equation of a sheet's text, squeezed, its exponent "²".
-  static std::string TextEquation(const std::vector<std::string>& sheet, int n) {
-    const std::string& exponent = sheet[static_cast<std::size_t>(3 * n + 4)];
-    const std::string& line = sheet[static_cast<std::size_t>(3 * n + 5)];
-    std::size_t squared = exponent.find('2') - 1;
-    std::string text;
-    for (std::size_t i = 20; i < line.size(); ++i) {
-      if (line[i] != ' ') text += line[i];
-      if (i == squared) text += kSquared;
-    }
-    return text;
-  }
-  static std::string KeyField(const std::vector<std::string>& key, int n, int sheet, int row) {
-    std::string field = key[static_cast<std::size_t>(3 * n + 5 + row)].substr(
-        static_cast<std::size_t>(8 * sheet), 8);
-    field.erase(0, field.find_first_not_of(' '));
-    field.erase(field.find_last_not_of(' ') + 1);
-    return field;
-  }
 
   TempDir dir_;
 };
@@ -324,14 +306,9 @@ class LayoutCaseTest : public testing::TestWithParam<Case> {
 // Every word inside the margins, every rule too.
 void ExpectInsideMargins(const std::vector<Page>& pages, const std::vector<Stream>& streams,
                          const std::string& what) {
+  ExpectWordsInsideMargins(pages, kMargin, what);
   for (std::size_t p = 0; p < pages.size(); ++p) {
     const Page& page = pages[p];
-    for (const Word& word : page.words) {
-      EXPECT_TRUE(word.x_min >= kMargin - 0.01 && word.x_max <= page.width - kMargin + 0.01 &&
-                  word.y_min >= kMargin - 0.01 && word.y_max <= page.height - kMargin + 0.01)
-          << what << " page " << p + 1 << ": '" << word.text << "' at " << word.x_min << ","
-          << word.y_min << " to " << word.x_max << "," << word.y_max;
-    }
     if (p >= streams.size()) continue;
     for (const Stroke& s : streams[p].strokes) {
       double half = s.width / 2;
@@ -507,7 +484,8 @@ TEST_P(LayoutCaseTest, SheetsKeyAndSolutions) {
         // Every problem once, in order.
         std::size_t at = 0;
         for (int n = 1; n <= 18; ++n) {
-          std::string problem = std::to_string(n) + "." + TextEquation(sheets[static_cast<std::size_t>(j)], n);
+          std::string problem =
+              std::to_string(n) + "." + TextEquation(sheets[static_cast<std::size_t>(j)], n, kSquared);
           std::size_t found = text.find(problem, at);
           ASSERT_NE(found, std::string::npos) << "sheet " << number_of(j) << " problem " << n
                                               << " after " << at << " of " << text;
@@ -637,11 +615,12 @@ TEST_P(LayoutCaseTest, SheetsKeyAndSolutions) {
         const std::string& text = of_sheet[static_cast<std::size_t>(j)];
         std::size_t at = 0;
         for (int n = 1; n <= 18; ++n) {
-          std::string problem = std::to_string(n) + "." + TextEquation(sheets[static_cast<std::size_t>(j)], n);
+          std::string problem =
+              std::to_string(n) + "." + TextEquation(sheets[static_cast<std::size_t>(j)], n, kSquared);
           std::size_t found = text.find(problem, at);
           ASSERT_NE(found, std::string::npos) << "sheet " << number_of(j) << " problem " << n;
           std::size_t next = n < 18 ? text.find(std::to_string(n + 1) + "." +
-                                                    TextEquation(sheets[static_cast<std::size_t>(j)], n + 1),
+                                                    TextEquation(sheets[static_cast<std::size_t>(j)], n + 1, kSquared),
                                                 found)
                                     : text.size();
           ASSERT_NE(next, std::string::npos);

@@ -27,6 +27,7 @@
 #include "services/algebra/solution_steps.h"
 #include "services/pdf/typeset_pages.h"
 #include "tests/poppler_output.h"
+#include "tests/sheet_text.h"
 #include "tests/step_text.h"
 #include "tests/support.h"
 #include "tests/widest_set.h"
@@ -109,20 +110,6 @@ std::vector<std::string> FileLines(const std::string& bytes) {
   return lines;
 }
 
-// Problem n's equation on a sheet text, without spaces, its squared term
-// marked "^2": "6A^2+3A=0".
-std::string TextEquation(const std::vector<std::string>& sheet, int n) {
-  const std::string& exponent = sheet[static_cast<std::size_t>(3 * n + 4)];
-  const std::string& line = sheet[static_cast<std::size_t>(3 * n + 5)];
-  std::size_t squared = exponent.find('2') - 1;
-  std::string text;
-  for (std::size_t i = 20; i < line.size(); ++i) {
-    if (line[i] != ' ') text += line[i];
-    if (i == squared) text += "^2";
-  }
-  return text;
-}
-
 char Letter(const std::vector<std::string>& sheet, int n) {
   const std::string& line = sheet[static_cast<std::size_t>(3 * n + 5)];
   return line[line.find('=') - 1];
@@ -169,15 +156,6 @@ Coefficients Solve(const std::string& equation, char letter) {
   return {k.a / divisor, k.b / divisor, k.c / divisor};
 }
 
-// The key's field of problem n on sheet j, trimmed.
-std::string KeyField(const std::vector<std::string>& key, int n, int j, int row) {
-  std::string field = key[static_cast<std::size_t>(3 * n + 5 + row)].substr(
-      static_cast<std::size_t>(8 * j), 8);
-  field.erase(0, field.find_first_not_of(' '));
-  field.erase(field.find_last_not_of(' ') + 1);
-  return field;
-}
-
 // Whether root `row` (0 the smaller) of a x^2 + b x + c = 0, a > 0, lies
 // exactly halfway between two hundredths: rational, and 1000 times it a
 // whole number ending in 5.
@@ -197,19 +175,6 @@ struct Paper {
 };
 const Paper kA4 = {"a4", "595.276 x 841.89 pts (A4)"};
 const Paper kLetter = {"letter", "612 x 792 pts (letter)"};
-
-// Every word of `pages` inside half-inch margins.
-void ExpectInsideMargins(const std::vector<Page>& pages, const std::string& what) {
-  for (std::size_t p = 0; p < pages.size(); ++p) {
-    const Page& page = pages[p];
-    for (const Word& word : page.words) {
-      EXPECT_TRUE(word.x_min >= kMargin - 0.01 && word.x_max <= page.width - kMargin + 0.01 &&
-                  word.y_min >= kMargin - 0.01 && word.y_max <= page.height - kMargin + 0.01)
-          << what << " page " << p + 1 << ": '" << word.text << "' at " << word.x_min << ","
-          << word.y_min << " to " << word.x_max << "," << word.y_max;
-    }
-  }
-}
 
 // One run with --solutions for each paper, and one of seed 2027, shared by
 // the tests.
@@ -353,7 +318,7 @@ TEST_F(TypesetPdfTest, EverySheetSaysWhatItsTextFileSays) {
             char letter = Letter(sheet, n);
             // (The blanks' width is the layouts' test's.)
             EXPECT_EQ(std::regex_replace(Joined(row), std::regex("_+"), "_"),
-                      std::to_string(n) + "." + TextEquation(sheet, n) + letter + "=_or_");
+                      std::to_string(n) + "." + TextEquation(sheet, n, "^2") + letter + "=_or_");
             // The equation's words are large enough to read.
             for (const Word& word : row) {
               if (word.text.find(letter) != std::string::npos) {
@@ -462,7 +427,7 @@ TEST_F(TypesetPdfTest, EveryKeyCellIsTheKeyFilesTwoFields) {
           ASSERT_EQ(cell.size(), 2u) << "problem " << n << " sheet " << j;
           if (cell[0].CenterY() > cell[1].CenterY()) std::swap(cell[0], cell[1]);
           std::vector<std::string> sheet_j = FileLines(ReadFile(Dir(run) / SheetName(10 * set + j)));
-          Coefficients k = Solve(TextEquation(sheet_j, n), Letter(sheet_j, n));
+          Coefficients k = Solve(TextEquation(sheet_j, n, "^2"), Letter(sheet_j, n));
           for (int row = 0; row < 2; ++row) {
             std::string field = KeyField(key, n, j, row);
             const Word& value = cell[static_cast<std::size_t>(row)];
@@ -637,7 +602,7 @@ TEST_F(TypesetPdfTest, EveryWorkedSolutionMatchesItsSheetAndKey) {
             EXPECT_EQ(lines[static_cast<std::size_t>(k)], StepText(steps.step[k], kPageStep)) << "step " << k;
           }
           // What the steps must say, from the sheet's text and its key alone.
-          std::string equation = TextEquation(sheet, n);
+          std::string equation = TextEquation(sheet, n, "^2");
           char letter = Letter(sheet, n);
           EXPECT_EQ(lines.front(), equation);
           Coefficients c = Solve(equation, letter);
@@ -683,7 +648,7 @@ TEST(TypesetBoundsTest, RealCollectionsKeepInsideTheMargins) {
                    dir.path());
     ASSERT_EQ(result.exit_status, 0) << result.err;
     for (const char* name : {"ROOTWK9.PDF", "ROOTWK9X.PDF", "ROOTWK9S.PDF"}) {
-      ExpectInsideMargins(PagesOf(dir / name), std::string(paper) + " " + name);
+      ExpectWordsInsideMargins(PagesOf(dir / name), kMargin, std::string(paper) + " " + name);
     }
   }
 }
@@ -712,8 +677,8 @@ TEST(TypesetBoundsTest, TheWidestSetKeepsInsideTheMargins) {
                 0);
       std::string path = dir / "WORST.PDF";
       WriteFile(path, std::string(bytes.data.get(), bytes.size));
-      ExpectInsideMargins(PagesOf(path),
-                          std::string(paper.name) + " file " + std::to_string(static_cast<int>(file)));
+      ExpectWordsInsideMargins(PagesOf(path), kMargin,
+                               std::string(paper.name) + " file " + std::to_string(static_cast<int>(file)));
     }
   }
 }
