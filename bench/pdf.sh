@@ -12,6 +12,8 @@
 #                                            default: build/bench/quadsheets)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=rounds.bash
+source bench/rounds.bash
 exe=$(realpath "${1:-build/bench/quadsheets}")
 rounds=${ROUNDS:-10}
 runs=${RUNS:-40}
@@ -27,21 +29,5 @@ trap 'rm -rf "$work"' EXIT
 commands=()
 for option in "${options[@]}"; do commands+=("$exe $option -C $work/out"); done
 echo "== runs with PDFs against a plain run: $rounds interleaved rounds of $runs runs each"
-echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-for round in $(seq "$rounds"); do
-  hyperfine -N --style none --warmup 5 --runs "$runs" \
-    --prepare "sh -c 'rm -rf $work/out && mkdir $work/out'" \
-    --export-json "$work/round$round.json" "${commands[@]}" >/dev/null 2>&1
-done
-echo "load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"
-python3 - "$work" "$rounds" "${labels[@]}" <<'PY'
-import json, statistics, sys
-work, rounds, labels = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
-times = [[] for _ in labels]
-for r in range(1, rounds + 1):
-    for i, result in enumerate(json.load(open(f"{work}/round{r}.json"))["results"]):
-        times[i] += result["times"]
-ms = [statistics.median(t) * 1000 for t in times]
-for label, t, m in zip(labels, times, ms):
-    print(f"{label:14} median {m:6.2f} ms  ({len(t)} runs)  {m / ms[0]:.2f} x the plain run")
-PY
+bench_rounds "$work" "$rounds" "$runs" 5 "${commands[@]}"
+bench_medians "$work" "$rounds" 6 first "the plain run" "${labels[@]}"

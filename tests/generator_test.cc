@@ -71,6 +71,22 @@ std::uint32_t StateBefore(const std::function<bool(std::uint32_t)>& wanted) {
   return s;
 }
 
+// Readies set 0 of the collection whose stream starts at `start` for its
+// problem blocks, as a run does: the stream past its two discarded values,
+// the key (as a picture) and the ten sheets open in the current directory
+// as KEY and SHEET1 to SHEET10.
+void BeginFirstSet(std::uint32_t start) {
+  RandomState = start;
+  NextRandom();
+  NextRandom();
+  state.q = 0;
+  state.KeyFormat = kKeyPicture;
+  OpenOutput("KEY", kKeyChannel, 128);
+  for (std::int16_t channel = 1; channel <= 10; ++channel) {
+    OpenOutput("SHEET" + std::to_string(channel), channel, 128);
+  }
+}
+
 TEST(RootFunctionsTest, WorkedExamplesAndTies) {
   struct Case {
     float (*root)(float, float, float);
@@ -301,15 +317,7 @@ TEST(LayoutTest, SetZeroBlocksTakeTheirCountsOfValues) {
                                                 35, 21, 22, 24, 24, 33, 32, 32, 34};
   TempDir dir;
   InDirectory in_dir(dir.path());
-  RandomState = kStartingRandomState;
-  NextRandom();
-  NextRandom();
-  state.q = 0;
-  state.KeyFormat = kKeyPicture;
-  OpenOutput("KEY", kKeyChannel, 128);
-  for (std::int16_t channel = 1; channel <= 10; ++channel) {
-    OpenOutput("SHEET" + std::to_string(channel), channel, 128);
-  }
+  BeginFirstSet(kStartingRandomState);
   for (int n = 0; n < kProblemCount; ++n) {
     std::uint32_t before = RandomState;
     RunProblemBlock(kProblemCatalogue[n], n + 1 == kProblemCount);
@@ -420,15 +428,7 @@ TEST(SeedSpacingTest, TheDrawCountIsTheRuns) {
   TempDir dir;
   InDirectory in_dir(dir.path());
   const std::uint32_t start = SeedStartingState(0);
-  RandomState = start;
-  NextRandom();
-  NextRandom();
-  state.q = 0;
-  state.KeyFormat = kKeyPicture;
-  OpenOutput("KEY", kKeyChannel, 128);
-  for (std::int16_t channel = 1; channel <= 10; ++channel) {
-    OpenOutput("SHEET" + std::to_string(channel), channel, 128);
-  }
+  BeginFirstSet(start);
   for (int n = 0; n < kProblemCount; ++n) RunProblemBlock(kProblemCatalogue[n], n + 1 == kProblemCount);
   CloseAll();
   const int blocks = StepsBetween(start, RandomState);

@@ -541,15 +541,20 @@ class ModeWatchingHost : public quadsheets_test::PassThroughHost {
   std::map<int, std::string> names_;
 };
 
+// The options of a run with text-style PDFs on A4, its paper resolved.
+void TextPdfsOnA4(RunOptions* options) {
+  options->pdf = true;
+  options->pdf_style = RunOptions::PdfStyle::kText;
+  options->paper = "a4";
+  ASSERT_EQ(ResolvePdfPaper(options), "");
+}
+
 // While a PDF's bytes are written to its temporary file, the temporary file
 // is never more readable than the file it becomes: a private answer key's
 // bytes are never open to others, not even for a moment.
 TEST(TemporaryFileTest, NeverMoreReadableThanTheFileItBecomes) {
   RunOptions options;
-  options.pdf = true;
-  options.pdf_style = RunOptions::PdfStyle::kText;
-  options.paper = "a4";
-  ASSERT_EQ(ResolvePdfPaper(&options), "");
+  ASSERT_NO_FATAL_FAILURE(TextPdfsOnA4(&options));
   TempDir dir, scratch;
   ASSERT_EQ(RunInChild(dir.path(), &CurrentHostFiles(), options, scratch / "out", scratch / "err"), 0);
   const mode_t kModes[] = {0600, 0640, 0644, 0600, 0400};
@@ -590,10 +595,7 @@ TEST(TemporaryFileTest, AGroupTheRunMayNotSetGivesNoGroupAccess) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give the files of a user's run to root's group";
   constexpr uid_t kNobody = 65534;
   RunOptions options;
-  options.pdf = true;
-  options.pdf_style = RunOptions::PdfStyle::kText;
-  options.paper = "a4";
-  ASSERT_EQ(ResolvePdfPaper(&options), "");
+  ASSERT_NO_FATAL_FAILURE(TextPdfsOnA4(&options));
   TempDir dir, scratch;
   ASSERT_EQ(RunInChild(dir.path(), &CurrentHostFiles(), options, scratch / "out", scratch / "err"), 0);
   for (const auto& [name, bytes] : ReadDirectory(dir.path())) {

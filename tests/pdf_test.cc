@@ -43,10 +43,6 @@ std::vector<std::string> PageFiles(int set) {
   return names;
 }
 
-ProcessResult Tool(const std::vector<std::string>& args, const std::string& dir) {
-  return RunProgram("/usr/bin/env", args, dir);
-}
-
 // Rebuilds the pages of a PDF as lines of text from the position of every
 // word (pdftotext -bbox), on the grid of the paper's size: the block of 61
 // lines of 80 columns centred on the page. Trailing spaces cannot be seen

@@ -12,55 +12,14 @@
 #include <vector>
 
 #include "services/algebra/set_content.h"
+#include "tests/step_text.h"
 
 namespace quadsheets {
 namespace {
 
-// The items of a step in plain text: the minus sign '-', an exponent after
-// '^', a stacked fraction "{numerator/denominator}", a surd "6√3".
+// The items of a step in plain text (tests/step_text.h).
 std::string Text(const SolutionStep& step) {
-  std::string text;
-  for (int i = 0; i < step.count; ++i) {
-    const MathItem& item = step.item[i];
-    switch (item.kind) {
-      case MathKind::kNumber: text += std::to_string(item.value); break;
-      case MathKind::kDecimal: {
-        long scale = item.places == 3 ? 1000 : 100;
-        std::string fraction = std::to_string(std::labs(item.value) % scale);
-        fraction.insert(0, static_cast<std::size_t>(item.places) - fraction.size(), '0');
-        text += (item.value < 0 ? "-" : "") + std::to_string(std::labs(item.value) / scale) + "." +
-                fraction;
-        break;
-      }
-      case MathKind::kRatio: text += std::to_string(item.value) + "/" + std::to_string(item.under); break;
-      case MathKind::kSurd:
-        if (item.value != 1) text += std::to_string(item.value);
-        text += "√" + std::to_string(item.radicand);
-        if (item.under != 1) text += "/" + std::to_string(item.under);
-        break;
-      case MathKind::kRootOfRatio:
-        text += "√(" + std::to_string(item.value) + "/" + std::to_string(item.under) + ")";
-        break;
-      case MathKind::kLetter: text += item.letter; break;
-      case MathKind::kDelta: text += "Δ"; break;
-      case MathKind::kSign: text += item.letter; break;
-      case MathKind::kSignPlusMinus: case MathKind::kPlusMinus: text += "±"; break;
-      case MathKind::kPlus: text += "+"; break;
-      case MathKind::kMinus: text += "-"; break;
-      case MathKind::kTimes: text += "×"; break;
-      case MathKind::kSquared: text += "^2"; break;
-      case MathKind::kOpen: text += "("; break;
-      case MathKind::kClose: text += ")"; break;
-      case MathKind::kFractionOver: text += "{"; break;
-      case MathKind::kFractionUnder: text += "/"; break;
-      case MathKind::kFractionEnd: text += "}"; break;
-      case MathKind::kEquals: text += "="; break;
-      case MathKind::kApprox: text += "≈"; break;
-      case MathKind::kRoundsTo: text += "→"; break;
-      case MathKind::kOr: text += " or "; break;
-    }
-  }
-  return text;
+  return quadsheets_test::StepText(step, quadsheets_test::kPlainStep);
 }
 
 // An equation as a sheet could pose it: `left` on the left of "=", `right`

@@ -29,7 +29,9 @@
 #include "services/pdf/pdf_pages.h"
 #include "services/pdf/typeset_pages.h"
 #include "tests/poppler_output.h"
+#include "tests/sheet_text.h"
 #include "tests/support.h"
+#include "tests/widest_set.h"
 
 namespace quadsheets_test {
 namespace {
@@ -41,17 +43,6 @@ constexpr char kSquared[] = "\xc2\xb2";    // U+00B2
 // The superscript two of Times-Roman is 406 units high, a digit of the
 // Symbol font 676.
 constexpr double kSquaredHeight = 406.0 / 676.0;
-
-ProcessResult Tool(const std::vector<std::string>& args, const std::string& dir) {
-  return RunProgram("/usr/bin/env", args, dir);
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
 
 // ---- What a layout promises, and the table of cases.
 
@@ -108,36 +99,7 @@ std::string CaseName(const testing::TestParamInfo<Case>& info) {
          (info.param.seed[0] != '\0' ? std::string("_seed") + info.param.seed : "");
 }
 
-// ---- pdftotext -bbox.
-
-struct Word {
-  double x_min, y_min, x_max, y_max;
-  std::string text;
-};
-struct Page {
-  double width = 0, height = 0;
-  std::vector<Word> words;
-};
-
-std::vector<Page> PagesOf(const std::string& pdf) {
-  ProcessResult boxes = Tool({"pdftotext", "-bbox", pdf, "-"}, ".");
-  EXPECT_EQ(boxes.exit_status, 0) << boxes.err;
-  std::vector<Page> pages;
-  std::regex element(
-      "<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
-      "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
-  for (auto it = std::sregex_iterator(boxes.out.begin(), boxes.out.end(), element);
-       it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    if (m[1].matched) {
-      pages.push_back({std::stod(m[1]), std::stod(m[2]), {}});
-    } else if (!pages.empty()) {
-      pages.back().words.push_back(
-          {std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), std::stod(m[6]), Unescape(m[7])});
-    }
-  }
-  return pages;
-}
+// ---- pdftotext -raw.
 
 // pdftotext -raw: the text in the order of the content stream, a string
 // a page.
@@ -337,25 +299,6 @@ class LayoutCaseTest : public testing::TestWithParam<Case> {
     ASSERT_EQ(result.out + result.err, "");
   }
 
-  // Problem n's equation of a sheet's text, squeezed, its exponent "²".
-  static std::string TextEquation(const std::vector<std::string>& sheet, int n) {
-    const std::string& exponent = sheet[static_cast<std::size_t>(3 * n + 4)];
-    const std::string& line = sheet[static_cast<std::size_t>(3 * n + 5)];
-    std::size_t squared = exponent.find('2') - 1;
-    std::string text;
-    for (std::size_t i = 20; i < line.size(); ++i) {
-      if (line[i] != ' ') text += line[i];
-      if (i == squared) text += kSquared;
-    }
-    return text;
-  }
-  static std::string KeyField(const std::vector<std::string>& key, int n, int sheet, int row) {
-    std::string field = key[static_cast<std::size_t>(3 * n + 5 + row)].substr(
-        static_cast<std::size_t>(8 * sheet), 8);
-    field.erase(0, field.find_first_not_of(' '));
-    field.erase(field.find_last_not_of(' ') + 1);
-    return field;
-  }
 
   TempDir dir_;
 };
@@ -363,14 +306,9 @@ class LayoutCaseTest : public testing::TestWithParam<Case> {
 // Every word inside the margins, every rule too.
 void ExpectInsideMargins(const std::vector<Page>& pages, const std::vector<Stream>& streams,
                          const std::string& what) {
+  ExpectWordsInsideMargins(pages, kMargin, what);
   for (std::size_t p = 0; p < pages.size(); ++p) {
     const Page& page = pages[p];
-    for (const Word& word : page.words) {
-      EXPECT_TRUE(word.x_min >= kMargin - 0.01 && word.x_max <= page.width - kMargin + 0.01 &&
-                  word.y_min >= kMargin - 0.01 && word.y_max <= page.height - kMargin + 0.01)
-          << what << " page " << p + 1 << ": '" << word.text << "' at " << word.x_min << ","
-          << word.y_min << " to " << word.x_max << "," << word.y_max;
-    }
     if (p >= streams.size()) continue;
     for (const Stroke& s : streams[p].strokes) {
       double half = s.width / 2;
@@ -546,7 +484,8 @@ TEST_P(LayoutCaseTest, SheetsKeyAndSolutions) {
         // Every problem once, in order.
         std::size_t at = 0;
         for (int n = 1; n <= 18; ++n) {
-          std::string problem = std::to_string(n) + "." + TextEquation(sheets[static_cast<std::size_t>(j)], n);
+          std::string problem =
+              std::to_string(n) + "." + TextEquation(sheets[static_cast<std::size_t>(j)], n, kSquared);
           std::size_t found = text.find(problem, at);
           ASSERT_NE(found, std::string::npos) << "sheet " << number_of(j) << " problem " << n
                                               << " after " << at << " of " << text;
@@ -676,11 +615,12 @@ TEST_P(LayoutCaseTest, SheetsKeyAndSolutions) {
         const std::string& text = of_sheet[static_cast<std::size_t>(j)];
         std::size_t at = 0;
         for (int n = 1; n <= 18; ++n) {
-          std::string problem = std::to_string(n) + "." + TextEquation(sheets[static_cast<std::size_t>(j)], n);
+          std::string problem =
+              std::to_string(n) + "." + TextEquation(sheets[static_cast<std::size_t>(j)], n, kSquared);
           std::size_t found = text.find(problem, at);
           ASSERT_NE(found, std::string::npos) << "sheet " << number_of(j) << " problem " << n;
           std::size_t next = n < 18 ? text.find(std::to_string(n + 1) + "." +
-                                                    TextEquation(sheets[static_cast<std::size_t>(j)], n + 1),
+                                                    TextEquation(sheets[static_cast<std::size_t>(j)], n + 1, kSquared),
                                                 found)
                                     : text.size();
           ASSERT_NE(next, std::string::npos);
@@ -780,36 +720,8 @@ TEST(LayoutBoundsTest, TheWidestSetFitsEachLayoutsLeastPaper) {
   TempDir dir;
   ProcessResult result = RunProgram(kExecutable, {"--seed=4294967294"}, dir.path());
   ASSERT_EQ(result.exit_status, 0) << result.err;
-  std::vector<std::string> texts;
-  for (int j = 0; j < 10; ++j) {
-    std::vector<std::string> lines = Lines(ReadFile(dir / SheetName(90 + j)));
-    lines[1].replace(0, 15, "Seed 9999999999");
-    for (int n = 1; n <= 18; ++n) {
-      std::string& line = lines[static_cast<std::size_t>(3 * n + 5)];
-      for (std::size_t i = 20; i < line.size(); ++i) {
-        if (std::isdigit(static_cast<unsigned char>(line[i]))) line[i] = '9';
-      }
-    }
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    texts.push_back(text + "\f");
-  }
-  std::vector<std::string> key = Lines(ReadFile(dir / KeyName(9)));
-  key[4] = "Seed 9999999999";
-  for (int n = 1; n <= 18; ++n) {
-    for (int row = 0; row < 2; ++row) {
-      std::string fields;
-      for (int j = 0; j < 10; ++j) fields += "-99.99  ";
-      key[static_cast<std::size_t>(3 * n + 5 + row)] = fields;
-    }
-  }
-  std::string key_text;
-  for (const std::string& line : key) key_text += line + "\r\n";
-  texts.push_back(key_text + "\f");
-  std::string_view views[11];
-  for (int i = 0; i < 11; ++i) views[i] = texts[static_cast<std::size_t>(i)];
   quadsheets::SetContent content;
-  ASSERT_TRUE(quadsheets::ReadSetContent(views, &content));
+  ASSERT_TRUE(ReadWidestSet(dir.path(), &content));
   for (auto layout : {quadsheets::TypesetLayout::kCompact, quadsheets::TypesetLayout::kRoomy,
                       quadsheets::TypesetLayout::kLarge}) {
     double width = 0, height = 0;

@@ -27,7 +27,10 @@
 #include "services/algebra/solution_steps.h"
 #include "services/pdf/typeset_pages.h"
 #include "tests/poppler_output.h"
+#include "tests/sheet_text.h"
+#include "tests/step_text.h"
 #include "tests/support.h"
+#include "tests/widest_set.h"
 
 namespace quadsheets_test {
 namespace {
@@ -37,50 +40,6 @@ constexpr double kMargin = 36;
 constexpr double kLeastFreeHeight = 60;
 constexpr double kLeastEquationSize = 11;
 constexpr char kMinus[] = "\xe2\x88\x92";  // U+2212, as pdftotext writes it
-
-struct Word {
-  double x_min, y_min, x_max, y_max;
-  std::string text;
-  double CenterY() const { return (y_min + y_max) / 2; }
-  double Height() const { return y_max - y_min; }
-};
-
-struct Page {
-  double width = 0, height = 0;
-  std::vector<Word> words;
-};
-
-ProcessResult Tool(const std::vector<std::string>& args, const std::string& dir) {
-  return RunProgram("/usr/bin/env", args, dir);
-}
-
-// Every word of every page of `pdf`, where pdftotext -bbox places it.
-std::vector<Page> PagesOf(const std::string& pdf) {
-  ProcessResult boxes = Tool({"pdftotext", "-bbox", pdf, "-"}, ".");
-  EXPECT_EQ(boxes.exit_status, 0) << boxes.err;
-  std::vector<Page> pages;
-  std::regex element(
-      "<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
-      "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
-  for (auto it = std::sregex_iterator(boxes.out.begin(), boxes.out.end(), element);
-       it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    if (m[1].matched) {
-      pages.push_back({std::stod(m[1]), std::stod(m[2]), {}});
-    } else if (!pages.empty()) {
-      pages.back().words.push_back(
-          {std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), std::stod(m[6]), Unescape(m[7])});
-    }
-  }
-  return pages;
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
 
 // An exponent's box ends well above its line's: its baseline is raised by
 // more than a third of the size, and it is smaller.
@@ -151,20 +110,6 @@ std::vector<std::string> FileLines(const std::string& bytes) {
   return lines;
 }
 
-// Problem n's equation on a sheet text, without spaces, its squared term
-// marked "^2": "6A^2+3A=0".
-std::string TextEquation(const std::vector<std::string>& sheet, int n) {
-  const std::string& exponent = sheet[static_cast<std::size_t>(3 * n + 4)];
-  const std::string& line = sheet[static_cast<std::size_t>(3 * n + 5)];
-  std::size_t squared = exponent.find('2') - 1;
-  std::string text;
-  for (std::size_t i = 20; i < line.size(); ++i) {
-    if (line[i] != ' ') text += line[i];
-    if (i == squared) text += "^2";
-  }
-  return text;
-}
-
 char Letter(const std::vector<std::string>& sheet, int n) {
   const std::string& line = sheet[static_cast<std::size_t>(3 * n + 5)];
   return line[line.find('=') - 1];
@@ -211,15 +156,6 @@ Coefficients Solve(const std::string& equation, char letter) {
   return {k.a / divisor, k.b / divisor, k.c / divisor};
 }
 
-// The key's field of problem n on sheet j, trimmed.
-std::string KeyField(const std::vector<std::string>& key, int n, int j, int row) {
-  std::string field = key[static_cast<std::size_t>(3 * n + 5 + row)].substr(
-      static_cast<std::size_t>(8 * j), 8);
-  field.erase(0, field.find_first_not_of(' '));
-  field.erase(field.find_last_not_of(' ') + 1);
-  return field;
-}
-
 // Whether root `row` (0 the smaller) of a x^2 + b x + c = 0, a > 0, lies
 // exactly halfway between two hundredths: rational, and 1000 times it a
 // whole number ending in 5.
@@ -239,19 +175,6 @@ struct Paper {
 };
 const Paper kA4 = {"a4", "595.276 x 841.89 pts (A4)"};
 const Paper kLetter = {"letter", "612 x 792 pts (letter)"};
-
-// Every word of `pages` inside half-inch margins.
-void ExpectInsideMargins(const std::vector<Page>& pages, const std::string& what) {
-  for (std::size_t p = 0; p < pages.size(); ++p) {
-    const Page& page = pages[p];
-    for (const Word& word : page.words) {
-      EXPECT_TRUE(word.x_min >= kMargin - 0.01 && word.x_max <= page.width - kMargin + 0.01 &&
-                  word.y_min >= kMargin - 0.01 && word.y_max <= page.height - kMargin + 0.01)
-          << what << " page " << p + 1 << ": '" << word.text << "' at " << word.x_min << ","
-          << word.y_min << " to " << word.x_max << "," << word.y_max;
-    }
-  }
-}
 
 // One run with --solutions for each paper, and one of seed 2027, shared by
 // the tests.
@@ -395,7 +318,7 @@ TEST_F(TypesetPdfTest, EverySheetSaysWhatItsTextFileSays) {
             char letter = Letter(sheet, n);
             // (The blanks' width is the layouts' test's.)
             EXPECT_EQ(std::regex_replace(Joined(row), std::regex("_+"), "_"),
-                      std::to_string(n) + "." + TextEquation(sheet, n) + letter + "=_or_");
+                      std::to_string(n) + "." + TextEquation(sheet, n, "^2") + letter + "=_or_");
             // The equation's words are large enough to read.
             for (const Word& word : row) {
               if (word.text.find(letter) != std::string::npos) {
@@ -504,7 +427,7 @@ TEST_F(TypesetPdfTest, EveryKeyCellIsTheKeyFilesTwoFields) {
           ASSERT_EQ(cell.size(), 2u) << "problem " << n << " sheet " << j;
           if (cell[0].CenterY() > cell[1].CenterY()) std::swap(cell[0], cell[1]);
           std::vector<std::string> sheet_j = FileLines(ReadFile(Dir(run) / SheetName(10 * set + j)));
-          Coefficients k = Solve(TextEquation(sheet_j, n), Letter(sheet_j, n));
+          Coefficients k = Solve(TextEquation(sheet_j, n, "^2"), Letter(sheet_j, n));
           for (int row = 0; row < 2; ++row) {
             std::string field = KeyField(key, n, j, row);
             const Word& value = cell[static_cast<std::size_t>(row)];
@@ -532,57 +455,6 @@ TEST_F(TypesetPdfTest, EveryKeyCellIsTheKeyFilesTwoFields) {
   }
   // The standard collection and seed 2027 have ties, so the marks are seen.
   EXPECT_GT(total_ties, 0);
-}
-
-// A step of a worked solution as ReadSteps below joins its words: no
-// spaces, the minus sign as '-', an exponent after "^", a stacked fraction
-// as "{numerator/denominator}".
-std::string StepText(const quadsheets::SolutionStep& step) {
-  using quadsheets::MathKind;
-  std::string text;
-  for (int i = 0; i < step.count; ++i) {
-    const quadsheets::MathItem& item = step.item[i];
-    switch (item.kind) {
-      case MathKind::kNumber: text += std::to_string(item.value); break;
-      case MathKind::kDecimal: {
-        long scale = item.places == 3 ? 1000 : 100;
-        long magnitude = std::labs(item.value);
-        std::string fraction = std::to_string(magnitude % scale);
-        fraction.insert(0, static_cast<std::size_t>(item.places) - fraction.size(), '0');
-        text += (item.value < 0 ? "-" : "") + std::to_string(magnitude / scale) + "." + fraction;
-        break;
-      }
-      case MathKind::kRatio:
-        text += std::to_string(item.value) + "/" + std::to_string(item.under);
-        break;
-      case MathKind::kSurd:
-        if (item.value != 1) text += std::to_string(item.value);
-        text += "√" + std::to_string(item.radicand);
-        if (item.under != 1) text += "/" + std::to_string(item.under);
-        break;
-      case MathKind::kRootOfRatio:
-        text += "√" + std::to_string(item.value) + "/" + std::to_string(item.under);
-        break;
-      case MathKind::kLetter: text += item.letter; break;
-      case MathKind::kDelta: text += "∆"; break;
-      case MathKind::kSign: text += item.letter; break;
-      case MathKind::kSignPlusMinus: case MathKind::kPlusMinus: text += "±"; break;
-      case MathKind::kPlus: text += "+"; break;
-      case MathKind::kMinus: text += "-"; break;
-      case MathKind::kTimes: text += "×"; break;
-      case MathKind::kSquared: text += "^2"; break;
-      case MathKind::kOpen: text += "("; break;
-      case MathKind::kClose: text += ")"; break;
-      case MathKind::kFractionOver: text += "{"; break;
-      case MathKind::kFractionUnder: text += "/"; break;
-      case MathKind::kFractionEnd: text += "}"; break;
-      case MathKind::kEquals: text += "="; break;
-      case MathKind::kApprox: text += "≈"; break;
-      case MathKind::kRoundsTo: text += "→"; break;
-      case MathKind::kOr: text += "or"; break;
-    }
-  }
-  return text;
 }
 
 // The steps of each worked solution of a page, read back from where its
@@ -727,10 +599,10 @@ TEST_F(TypesetPdfTest, EveryWorkedSolutionMatchesItsSheetAndKey) {
           const std::vector<std::string>& lines = read[n];
           ASSERT_EQ(lines.size(), static_cast<std::size_t>(steps.count));
           for (int k = 0; k < steps.count; ++k) {
-            EXPECT_EQ(lines[static_cast<std::size_t>(k)], StepText(steps.step[k])) << "step " << k;
+            EXPECT_EQ(lines[static_cast<std::size_t>(k)], StepText(steps.step[k], kPageStep)) << "step " << k;
           }
           // What the steps must say, from the sheet's text and its key alone.
-          std::string equation = TextEquation(sheet, n);
+          std::string equation = TextEquation(sheet, n, "^2");
           char letter = Letter(sheet, n);
           EXPECT_EQ(lines.front(), equation);
           Coefficients c = Solve(equation, letter);
@@ -776,7 +648,7 @@ TEST(TypesetBoundsTest, RealCollectionsKeepInsideTheMargins) {
                    dir.path());
     ASSERT_EQ(result.exit_status, 0) << result.err;
     for (const char* name : {"ROOTWK9.PDF", "ROOTWK9X.PDF", "ROOTWK9S.PDF"}) {
-      ExpectInsideMargins(PagesOf(dir / name), std::string(paper) + " " + name);
+      ExpectWordsInsideMargins(PagesOf(dir / name), kMargin, std::string(paper) + " " + name);
     }
   }
 }
@@ -788,36 +660,8 @@ TEST(TypesetBoundsTest, TheWidestSetKeepsInsideTheMargins) {
   TempDir dir;
   ProcessResult result = RunProgram(kExecutable, {"--seed=4294967294"}, dir.path());
   ASSERT_EQ(result.exit_status, 0) << result.err;
-  std::vector<std::string> texts;
-  for (int j = 0; j < 10; ++j) {
-    std::vector<std::string> lines = Lines(ReadFile(dir / SheetName(90 + j)));
-    lines[1].replace(0, 15, "Seed 9999999999");
-    for (int n = 1; n <= 18; ++n) {
-      std::string& line = lines[static_cast<std::size_t>(3 * n + 5)];
-      for (std::size_t i = 20; i < line.size(); ++i) {
-        if (std::isdigit(static_cast<unsigned char>(line[i]))) line[i] = '9';
-      }
-    }
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    texts.push_back(text + "\f");
-  }
-  std::vector<std::string> key = Lines(ReadFile(dir / KeyName(9)));
-  key[4] = "Seed 9999999999";
-  for (int n = 1; n <= 18; ++n) {
-    for (int row = 0; row < 2; ++row) {
-      std::string fields;
-      for (int j = 0; j < 10; ++j) fields += "-99.99  ";
-      key[static_cast<std::size_t>(3 * n + 5 + row)] = fields;
-    }
-  }
-  std::string key_text;
-  for (const std::string& line : key) key_text += line + "\r\n";
-  texts.push_back(key_text + "\f");
-  std::string_view views[11];
-  for (int i = 0; i < 11; ++i) views[i] = texts[static_cast<std::size_t>(i)];
   quadsheets::SetContent content;
-  ASSERT_TRUE(quadsheets::ReadSetContent(views, &content));
+  ASSERT_TRUE(ReadWidestSet(dir.path(), &content));
   struct Size {
     const char* name;
     double width, height;
@@ -833,8 +677,8 @@ TEST(TypesetBoundsTest, TheWidestSetKeepsInsideTheMargins) {
                 0);
       std::string path = dir / "WORST.PDF";
       WriteFile(path, std::string(bytes.data.get(), bytes.size));
-      ExpectInsideMargins(PagesOf(path),
-                          std::string(paper.name) + " file " + std::to_string(static_cast<int>(file)));
+      ExpectWordsInsideMargins(PagesOf(path), kMargin,
+                               std::string(paper.name) + " file " + std::to_string(static_cast<int>(file)));
     }
   }
 }

@@ -3,7 +3,8 @@
 #
 # A recipe is sourced after deps_init, in bash with errexit; it builds each
 # library into "$deps_prefix" (include/, lib/), fetching its sources with
-# deps_source, and skips what deps_done reports finished.
+# deps_source, and skips what deps_done reports finished; deps_notice keeps
+# a library's licence notice.
 
 # deps_init ROOT TARGET: the folders of TARGET's build.
 deps_init() {
@@ -18,6 +19,22 @@ deps_done() { [ -f "$deps_prefix/.built-$1" ]; }
 
 # deps_built NAME: marks NAME as built whole.
 deps_built() { touch "$deps_prefix/.built-$1"; }
+
+# deps_notice NAME FILE...: the first FILE that exists, as NAME's licence
+# notice in notices/ beside the libraries, for what ships with the program.
+deps_notice() {
+  local name="$1" file
+  shift
+  mkdir -p "$deps_prefix/notices"
+  for file in "$@"; do
+    if [ -f "$file" ]; then
+      cp "$file" "$deps_prefix/notices/$name.txt"
+      return 0
+    fi
+  done
+  echo "build-dependencies: no licence notice for $name among: $*" >&2
+  return 1
+}
 
 # The compilers and tools of a target's build, by their own report of their
 # version: part of the cache's key.
