@@ -215,7 +215,9 @@ TEST_F(RunTest, TheWindowsLockDeletesNothingItDidNotMake) {
     TempDir dir;
     WriteFile(dir / "ROOTWK.LCK", "a user's notes");
     std::wstring lock = wide(dir / "ROOTWK.LCK");
-    if (read_only) ASSERT_TRUE(SetFileAttributesW(lock.c_str(), FILE_ATTRIBUTE_READONLY));
+    if (read_only) {
+      ASSERT_TRUE(SetFileAttributesW(lock.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
     ProcessResult result = RunProgram(ProgramPath(), {}, dir.path());
     EXPECT_EQ(result.exit_status, 0) << result.err;
     std::map<std::string, std::string> expected = *files_;
