@@ -196,7 +196,10 @@ void StartWorkers(Queue& queue, int wanted) {
 void QueuePdf(PdfRequest request) {
   CountServiceCall();
   Queue& queue = TheQueue();
-  auto job = std::make_unique<Job>();
+  // `new Job`, not `new Job()` (std::make_unique): value-initializing would
+  // first zero the whole job, the 25 kB of its set content's storage too,
+  // on this thread, which the next set's texts wait for.
+  std::unique_ptr<Job> job(new Job);
   job->request = std::move(request);
   Job& added = *job;
   StartWorkers(queue,
