@@ -28,10 +28,15 @@ namespace {
 // 3 ms: with all three, ten workers finish the last sets' files soonest
 // where the cores are there (a --solutions run 2.9 times a plain one,
 // against 3.2 with six, timed side by side), but never more than the
-// process's CPUs. The first typeset file queued starts them all. (Tried: a
-// first worker that starts the others spares the placing thread some
-// 0.6 ms of starts, but that worker itself began to run only some 3 ms
-// later, behind the busy placing thread, and the run took longer.)
+// process's CPUs. The first file queued starts the first worker, which
+// starts the others: a start takes some 60 microseconds, which the placing
+// thread would otherwise spend before it writes the next set.
+//
+// Each worker is started on a CPU other than its starter's. Linux tends to
+// put a new thread on its starter's CPU, where it waits behind the busy
+// starter until the scheduler moves it, often a few milliseconds (timed);
+// started elsewhere, it runs within some 0.3 ms. Once it runs, it may go
+// anywhere the process may.
 constexpr int kTextWorkers = 2;
 constexpr int kWorkers = 10;
 
@@ -57,8 +62,12 @@ struct Queue {
   std::size_t next_to_make = 0;  // the first job not taken
   bool closed = false;           // no more jobs will come
   bool cannot_start = false;     // a thread could not be started: no more are tried
-  pthread_t workers[kWorkers];  // the placing thread's alone
+  // Guarded by `mutex`: the placing thread starts the first worker and
+  // that worker the others, each recorded here once started.
+  pthread_t workers[kWorkers];
   int workers_started = 0;
+  int workers_wanted = 0;  // at most kWorkers
+  bool starting = false;   // a thread is starting workers
   // The files placed by the last PlaceQueuedPdfs, their memory handed back
   // only when the next ones are placed: a run ends right after placing,
   // and handing back some megabytes there costs a millisecond for nothing.
@@ -169,26 +178,110 @@ int WorkersForCpus(int wanted) {
   return wanted;
 }
 
-// Starts workers until `wanted` run, as many as the host has threads for.
-// On POSIX hosts they block every signal, so that a signal that ends the
-// run reaches the placing thread and cuts short a write it waits in
-// (Windows calls its console handler on a thread of its own).
-void StartWorkers(Queue& queue, int wanted) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+cpu_set_t process_cpus;  // set before the first worker starts
+#endif
+
+// A worker's start: where it was started away from its starter's CPU, it
+// may now run on any of the process's.
+void RunAnywhere() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  if (CPU_COUNT(&process_cpus) > 0) sched_setaffinity(0, sizeof process_cpus, &process_cpus);
+#endif
+}
+
+void* StartedWork(void* /*unused*/) {
+  RunAnywhere();
+  return Work(nullptr);
+}
+
+// Starts a thread running `body` into `thread`, on another CPU than this
+// thread's where the process has one; false if none could be started. On
+// POSIX hosts it blocks every signal, so that a signal that ends the run
+// reaches the placing thread and cuts short a write it waits in (Windows
+// calls its console handler on a thread of its own).
+bool StartThread(pthread_t* thread, void* (*body)(void*)) {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  cpu_set_t away = process_cpus;
+  int here = sched_getcpu();
+  if (here >= 0 && CPU_ISSET(here, &away) && CPU_COUNT(&away) > 1) {
+    CPU_CLR(here, &away);
+    // Where this cannot be asked, the thread starts wherever Linux puts it.
+    (void)pthread_attr_setaffinity_np(&attributes, sizeof away, &away);
+  }
+#endif
 #if !defined(_WIN32)
   sigset_t all, own;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &own);
 #endif
-  while (use_workers && !queue.cannot_start && queue.workers_started < wanted) {
-    if (pthread_create(&queue.workers[queue.workers_started], nullptr, Work, nullptr) != 0) {
-      queue.cannot_start = true;
-      break;
-    }
-    ++queue.workers_started;
-  }
+  bool started = pthread_create(thread, &attributes, body, nullptr) == 0;
 #if !defined(_WIN32)
   pthread_sigmask(SIG_SETMASK, &own, nullptr);
 #endif
+  pthread_attr_destroy(&attributes);
+  return started;
+}
+
+// Starts workers, one at a time, until as many run as are wanted or one
+// cannot be started, then marks the starting done.
+// REQUIRES: this thread set queue.starting.
+void StartOtherWorkers(Queue& queue) {
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(queue.mutex);
+      if (queue.cannot_start || queue.workers_started >= queue.workers_wanted) {
+        queue.starting = false;
+        return;
+      }
+    }
+    pthread_t thread;
+    bool started = StartThread(&thread, StartedWork);
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    if (!started) {
+      queue.cannot_start = true;
+      queue.starting = false;
+      return;
+    }
+    queue.workers[queue.workers_started++] = thread;
+  }
+}
+
+// The first worker: starts the others, then works as they do.
+void* StartOthersAndWork(void* /*unused*/) {
+  RunAnywhere();
+  StartOtherWorkers(TheQueue());
+  return Work(nullptr);
+}
+
+// Asks for `wanted` workers in all, as many as the host has threads for.
+// Starts the first, which starts the others, where none runs yet; where
+// workers run and none is being started, starts the ones more asked for.
+void StartWorkers(Queue& queue, int wanted) {
+  if (!use_workers) return;
+  std::unique_lock<std::mutex> lock(queue.mutex);
+  if (queue.cannot_start || wanted <= queue.workers_wanted) return;
+  queue.workers_wanted = wanted;
+  if (queue.starting) return;  // the starting thread sees the new count
+  queue.starting = true;
+  if (queue.workers_started > 0) {
+    lock.unlock();
+    StartOtherWorkers(queue);
+    return;
+  }
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  if (sched_getaffinity(0, sizeof process_cpus, &process_cpus) != 0) CPU_ZERO(&process_cpus);
+#endif
+  // The lock is held while the first starts, so that it finds itself
+  // recorded before it records the others.
+  if (!StartThread(&queue.workers[0], StartOthersAndWork)) {
+    queue.cannot_start = true;
+    queue.starting = false;
+    return;
+  }
+  queue.workers_started = 1;
 }
 
 }  // namespace
@@ -248,8 +341,21 @@ void PlaceQueuedPdfs() {
     if (code == 0) code = PlacePdf(job->request.name, job->bytes);
     if (code != 0) ReportFailure(code);
   }
-  // Every job is made, so the workers end.
-  for (int i = 0; i < queue.workers_started; ++i) pthread_join(queue.workers[i], nullptr);
+  // Every job is made, so the workers end. The first ends only after it
+  // has started the others, so once it has ended their count is final.
+  pthread_t first{};
+  int started;
+  {
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    started = queue.workers_started;
+    if (started > 0) first = queue.workers[0];
+  }
+  if (started > 0) {
+    pthread_join(first, nullptr);
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    started = queue.workers_started;
+  }
+  for (int i = 1; i < started; ++i) pthread_join(queue.workers[i], nullptr);
   std::lock_guard<std::mutex> lock(queue.mutex);
   queue.placed = std::move(queue.jobs);
   queue.jobs.clear();
@@ -257,6 +363,7 @@ void PlaceQueuedPdfs() {
   queue.closed = false;
   queue.cannot_start = false;
   queue.workers_started = 0;
+  queue.workers_wanted = 0;
 }
 
 void UsePdfWorkers(bool use) { use_workers = use; }
