@@ -25,7 +25,10 @@ export function WaitSource(predicate) {
       try { value = (${predicate})(); } catch (error) { return reject(error); }
       if (value) return resolve(value);
       if (performance.now() - start > ${kWaitLimitMs}) {
-        return reject(new Error('the page never came to: ' + ${JSON.stringify(String(predicate))}));
+        const said = ['status', 'seed-error'].map((id) => document.getElementById(id))
+          .filter((element) => element && element.textContent).map((element) => element.textContent);
+        return reject(new Error('the page never came to: ' + ${JSON.stringify(String(predicate))} +
+                                (said.length ? '; the page said: ' + said.join(' / ') : '')));
       }
       setTimeout(tick, 10);
     };

@@ -102,7 +102,7 @@ class Session {
   async evaluate(fn, ...args) {
     const script = `const done = arguments[arguments.length - 1];
       Promise.resolve().then(() => (${fn.toString()})(...Array.from(arguments).slice(0, -1)))
-        .then((value) => done({value}), (error) => done({error: String(error && error.stack || error)}));`;
+        .then((value) => done({value}), (error) => done({error: String(error && error.message !== undefined ? error.message + ' at ' + error.stack : error)}));`;
     const result = await this.command('POST', '/execute/async', {script, args});
     if (result && result.error) throw new Error(result.error);
     return result ? result.value : undefined;
