@@ -62,18 +62,24 @@
     return args;
   }
 
+  // Resolves to a new instance of the program; rejects where the browser
+  // cannot make one (no memory for it, say), so that a make fails with a
+  // message instead of never ending.
   function Instantiate(module, out, err, onExit) {
-    return QuadsheetsProgram({
-      noInitialRun: true,
-      print: (line) => out.push(line),
-      printErr: (line) => err.push(line),
-      instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
-        return {};
-      },
-      onExit,
-      // The end of the run ends this instance only, never the page.
-      quit: (code, thrown) => { onExit(code); throw thrown; },
+    return new Promise((resolve, reject) => {
+      QuadsheetsProgram({
+        noInitialRun: true,
+        print: (line) => out.push(line),
+        printErr: (line) => err.push(line),
+        instantiateWasm(imports, receive) {
+          WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module), reject);
+          return {};
+        },
+        onAbort: (what) => reject(new Error('The program stopped: ' + what)),
+        onExit,
+        // The end of the run ends this instance only, never the page.
+        quit: (code, thrown) => { onExit(code); throw thrown; },
+      }).then(resolve, reject);
     });
   }
 
