@@ -433,6 +433,25 @@ export function PageSuite(engine, launch, {pdfViewer = true} = {}) {
       await driver.open();
     });
 
+    test('a make whose program the browser cannot start says so, and the next make works', kTimeout, async () => {
+      await driver.open();
+      // The browser refuses the next instance once, as it does when it has
+      // no memory for one.
+      await driver.evaluate(() => {
+        const instantiate = WebAssembly.instantiate;
+        WebAssembly.instantiate = () => {
+          WebAssembly.instantiate = instantiate;
+          return Promise.reject(new RangeError('Out of memory'));
+        };
+      });
+      await driver.click('#make');
+      await waitFor(`() => document.getElementById('status').textContent === 'Nothing was made.'`);
+      assert.match(await text('#seed-error'), /^The worksheets could not be made: Out of memory\.$/);
+      await driver.click('#make');
+      await waitFor(`() => !document.getElementById('results').hidden`);
+      assert.match(await text('#status'), /^Ready: \d+ files\.$/);
+    });
+
     test('the page asked the network for nothing and reported no error', kTimeout, async () => {
       if (driver.requests !== null) {
         assert.deepEqual(driver.requests.filter((url) => !/^(blob|data|about):/.test(url)), []);
