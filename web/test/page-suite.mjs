@@ -71,7 +71,9 @@ function KeyRoots(key, sheet) {
 
 const Quoted = (message) => /'(?:[^'\\]|\\.)*'(?:\.\.\.)?/.exec(message)[0];
 
-export function PageSuite(engine, launch, {pdfViewer = true} = {}) {
+// `agreeing`: how many instances must agree on a result in this engine
+// (two in WebKit's, whose runs are checked against each other).
+export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {}) {
   describe(`the page in ${engine}`, {timeout: 1800000}, () => {
     let driver = null;
     before(async () => {
@@ -450,6 +452,76 @@ export function PageSuite(engine, launch, {pdfViewer = true} = {}) {
       await driver.click('#make');
       await waitFor(`() => !document.getElementById('results').hidden`);
       assert.match(await text('#status'), /^Ready: \d+ files\.$/);
+    });
+
+    // The next `count` instances of the program are faulty: `stop`, their
+    // run is stopped as an engine's trap stops it; `wrong`, what they give
+    // back has one byte changed (a different one each), as from an engine
+    // that computed wrongly.
+    const faulty = (fault, count) => driver.evaluate((fault, count) => {
+      const factory = window.QuadsheetsProgram;
+      let left = count;
+      window.QuadsheetsProgram = (settings) => {
+        const nth = count - left;
+        if (--left === 0) window.QuadsheetsProgram = factory;
+        return factory(settings).then((program) => {
+          if (fault === 'stop') {
+            program.callMain = () => { throw new WebAssembly.RuntimeError('Out of bounds memory access'); };
+            return program;
+          }
+          const readFile = program.FS.readFile.bind(program.FS);
+          program.FS.readFile = (path, options) => {
+            const bytes = readFile(path, options);
+            if (/ROOTWK5\.PDF$/.test(path)) bytes[1000 + nth] ^= 1;
+            return bytes;
+          };
+          const ccall = program.ccall;
+          program.ccall = (...call) => ccall(...call).replace(/\d/, (digit) => String((Number(digit) + 1 + nth) % 10));
+          return program;
+        });
+      };
+    }, fault, count);
+    const kAttempts = agreeing + 2;
+    const kOptions = {seed: '2027', paper: 'letter', solutions: true};
+
+    test('a run the browser stops is run again; a make stopped every time says so, and the next works', kTimeout,
+         async () => {
+      await driver.open();
+      const native = NativeDigests(ArgumentsFor(kOptions));
+      await faulty('stop', 1);
+      assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native);
+      await faulty('stop', kAttempts);
+      await driver.click('#make');
+      await waitFor(`() => document.getElementById('status').textContent === 'Nothing was made.'`);
+      assert.equal(await text('#seed-error'),
+                   'The worksheets could not be made: the browser stopped the program (Out of bounds memory access).');
+      await driver.click('#make');
+      await waitFor(`() => !document.getElementById('results').hidden`);
+      assert.match(await text('#status'), /^Ready: \d+ files\.$/);
+    });
+
+    test(`${agreeing} instance${agreeing === 1 ? '' : 's'} must agree on a result: a wrong one is outvoted`, kTimeout,
+         async () => {
+      await driver.open();
+      assert.equal(await driver.evaluate(() => quadsheets.agreeing), agreeing);
+      if (agreeing === 1) return;
+      const native = NativeDigests(ArgumentsFor(kOptions));
+      await faulty('wrong', 1);
+      assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native);
+      // Results that never agree are no result.
+      await faulty('wrong', kAttempts);
+      const made = await MakeInPage(driver, kOptions);
+      assert.equal(made.refusal && made.refusal.message, 'the browser ran the program to different ends each time');
+      // A sheet on screen as well: the page's lasting instance for sheets,
+      // made wrong here, is outvoted and left.
+      const sheet = NativeTexts(['--seed=2027'])['ROOTWK37.QIZ'];
+      const view = () => driver.evaluate((sheet) => quadsheets.sheetView(sheet), sheet);
+      const right = await view();
+      assert.match(right, /<math/);
+      await driver.open();
+      await faulty('wrong', 1);
+      assert.equal(await view(), right);
+      assert.equal(await view(), right);
     });
 
     test('the page asked the network for nothing and reported no error', kTimeout, async () => {

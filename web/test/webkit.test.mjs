@@ -3,4 +3,4 @@
 import {LaunchWebKitDriver} from './engine.mjs';
 import {PageSuite} from './page-suite.mjs';
 
-PageSuite('WebKit', LaunchWebKitDriver);
+PageSuite('WebKit', LaunchWebKitDriver, {agreeing: 2});
