@@ -163,24 +163,23 @@ void* Work(void* /*unused*/) {
 }
 
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// The CPUs the process may run on, read when a batch's first worker is
+// asked for (no worker runs then); empty where they could not be read.
+cpu_set_t process_cpus;
+#endif
+
 // At most `wanted`, and no more workers than the CPUs the process may run
 // on: more only take turns on the same CPUs, each with memory of its own to
 // fault in. (The placing thread mostly waits: for the file system while it
 // writes, then for the workers.)
-int WorkersForCpus(int wanted) {
+int AtMostTheCpus(int wanted) {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
-  cpu_set_t cpus;
-  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) {
-    int count = CPU_COUNT(&cpus);
-    return count < 1 ? 1 : (count < wanted ? count : wanted);
-  }
+  int count = CPU_COUNT(&process_cpus);
+  if (count > 0 && count < wanted) return count;
 #endif
   return wanted;
 }
-
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-cpu_set_t process_cpus;  // set before the first worker starts
-#endif
 
 // A worker's start: where it was started away from its starter's CPU, it
 // may now run on any of the process's.
@@ -256,13 +255,22 @@ void* StartOthersAndWork(void* /*unused*/) {
   return Work(nullptr);
 }
 
-// Asks for `wanted` workers in all, as many as the host has threads for.
+// Asks for `wanted` workers in all, as many as the process has CPUs and the
+// host has threads for.
 // Starts the first, which starts the others, where none runs yet; where
 // workers run and none is being started, starts the ones more asked for.
 void StartWorkers(Queue& queue, int wanted) {
   if (!use_workers) return;
   std::unique_lock<std::mutex> lock(queue.mutex);
-  if (queue.cannot_start || wanted <= queue.workers_wanted) return;
+  if (queue.cannot_start) return;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  if (queue.workers_started == 0 && !queue.starting &&
+      sched_getaffinity(0, sizeof process_cpus, &process_cpus) != 0) {
+    CPU_ZERO(&process_cpus);
+  }
+#endif
+  wanted = AtMostTheCpus(wanted);
+  if (wanted <= queue.workers_wanted) return;
   queue.workers_wanted = wanted;
   if (queue.starting) return;  // the starting thread sees the new count
   queue.starting = true;
@@ -271,9 +279,6 @@ void StartWorkers(Queue& queue, int wanted) {
     StartOtherWorkers(queue);
     return;
   }
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-  if (sched_getaffinity(0, sizeof process_cpus, &process_cpus) != 0) CPU_ZERO(&process_cpus);
-#endif
   // The lock is held while the first starts, so that it finds itself
   // recorded before it records the others.
   if (!StartThread(&queue.workers[0], StartOthersAndWork)) {
@@ -295,8 +300,7 @@ void QueuePdf(PdfRequest request) {
   std::unique_ptr<Job> job(new Job);
   job->request = std::move(request);
   Job& added = *job;
-  StartWorkers(queue,
-               WorkersForCpus(added.request.kind == PdfKind::kTextPages ? kTextWorkers : kWorkers));
+  StartWorkers(queue, added.request.kind == PdfKind::kTextPages ? kTextWorkers : kWorkers);
   bool make_here;
   {
     std::lock_guard<std::mutex> lock(queue.mutex);
