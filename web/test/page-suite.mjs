@@ -435,6 +435,16 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
       await driver.open();
     });
 
+    // Make pressed: the make fails with `words`; pressed again, it works.
+    const failsThenWorks = async (words) => {
+      await driver.click('#make');
+      await waitFor(`() => document.getElementById('status').textContent === 'Nothing was made.'`);
+      assert.equal(await text('#seed-error'), words);
+      await driver.click('#make');
+      await waitFor(`() => !document.getElementById('results').hidden`);
+      assert.match(await text('#status'), /^Ready: \d+ files\.$/);
+    };
+
     test('a make whose program the browser cannot start says so, and the next make works', kTimeout, async () => {
       await driver.open();
       // The browser refuses the next instance once, as it does when it has
@@ -446,12 +456,7 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
           return Promise.reject(new RangeError('Out of memory'));
         };
       });
-      await driver.click('#make');
-      await waitFor(`() => document.getElementById('status').textContent === 'Nothing was made.'`);
-      assert.match(await text('#seed-error'), /^The worksheets could not be made: Out of memory\.$/);
-      await driver.click('#make');
-      await waitFor(`() => !document.getElementById('results').hidden`);
-      assert.match(await text('#status'), /^Ready: \d+ files\.$/);
+      await failsThenWorks('The worksheets could not be made: Out of memory.');
     });
 
     // The next `count` instances of the program are faulty: `stop`, their
@@ -491,13 +496,8 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
       await faulty('stop', 1);
       assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native);
       await faulty('stop', kAttempts);
-      await driver.click('#make');
-      await waitFor(`() => document.getElementById('status').textContent === 'Nothing was made.'`);
-      assert.equal(await text('#seed-error'),
-                   'The worksheets could not be made: the browser stopped the program (Out of bounds memory access).');
-      await driver.click('#make');
-      await waitFor(`() => !document.getElementById('results').hidden`);
-      assert.match(await text('#status'), /^Ready: \d+ files\.$/);
+      await failsThenWorks(
+          'The worksheets could not be made: the browser stopped the program (Out of bounds memory access).');
     });
 
     test(`${agreeing} instance${agreeing === 1 ? '' : 's'} must agree on a result: a wrong one is outvoted`, kTimeout,
