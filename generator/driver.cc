@@ -49,7 +49,7 @@ void RunWorksheets(const RunOptions& options) {
     }
     WriteText(kKeyChannel, CharText(kFormFeed));
     CloseAll();
-    if (options.pdf) QueueSetPdf(static_cast<int>(state.q), options);
+    if (options.MakesPdfsOf(static_cast<int>(state.q))) QueueSetPdf(static_cast<int>(state.q), options);
     if (options.moodle) AddSetToMoodleQuiz();
   });
   if (options.pdf) PlaceSetPdfs();

@@ -3,17 +3,38 @@
 // directory given with -C.
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 #include "generator/command_line.h"
 #include "generator/driver.h"
+#include "generator/run_options.h"
 #include "generator/set_pdf.h"
 #include "services/host/failure.h"
 #include "services/host/host_paths.h"
 #include "services/host/quoting.h"
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+std::uint16_t page_pdf_sets = quadsheets::RunOptions::kEverySet;
+
+}  // namespace
+
+// The page shares one make's PDFs among several runs of the program, each
+// on an instance of its own (web/interface.js): before main, it names the
+// sets whose PDFs this instance's run makes, set q's as bit q.
+extern "C" EMSCRIPTEN_KEEPALIVE void quadsheets_make_pdfs_of(int sets) {
+  page_pdf_sets = static_cast<std::uint16_t>(sets & quadsheets::RunOptions::kEverySet);
+}
+#endif
 
 namespace {
 
@@ -78,6 +99,9 @@ int main(int argc, char** argv) {
     }
   }
   line.options.directory = ShownDirectory(line.directories);
+#ifdef __EMSCRIPTEN__
+  line.options.pdf_sets = page_pdf_sets;
+#endif
   quadsheets::SetVerboseReport(line.options.verbose);
   quadsheets::RunWorksheets(line.options);
 }

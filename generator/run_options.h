@@ -34,6 +34,12 @@ struct RunOptions {
   // --moodle: also write ROOTWKMD.XML, the collection as a Moodle quiz,
   // each sheet one question (generator/set_moodle.h).
   bool moodle = false;
+  // The sets whose PDFs the run makes, set q's as bit q: every set's,
+  // except where the page shares one make's PDFs among several runs, each
+  // on an instance of its own (generator/main.cc). Every run writes every
+  // text, whichever sets it makes PDFs of.
+  static constexpr std::uint16_t kEverySet = 0x3FF;
+  std::uint16_t pdf_sets = kEverySet;
   // --paper: the paper's name; empty for the machine's default paper.
   std::string paper;
   // The pages of the PDFs, resolved from the paper before the run starts.
@@ -50,6 +56,8 @@ struct RunOptions {
   // -C gave, "." for the current directory.
   std::string directory = ".";
 
+  // Whether the run makes set q's PDFs.
+  bool MakesPdfsOf(int q) const { return pdf && (pdf_sets >> q & 1) != 0; }
   bool IsDefaultCollection() const { return !seed.has_value(); }
   // The state the pseudo-random source starts from: the standard starting
   // state, or the seed's (services/arithmetic/random_source.h).

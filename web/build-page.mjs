@@ -42,6 +42,9 @@ const parts = {
   MUSLLICENSE: html(read(args.musl).trimEnd()),
   PROGRAM: script(read(args.program)),
   INTERFACE: script(read(join(here, 'interface.js'))),
+  // The script of the workers that run the program, which the page makes
+  // from it and the loader.
+  WORKER: script(read(join(here, 'run-worker.js'))),
   PAGE: script(read(join(here, 'page.js'))),
 };
 const page = read(join(here, 'page.html')).replace(/@@([A-Z]+)@@/g, (whole, name) => {

@@ -1,7 +1,7 @@
 // The program's interface in a page: quadsheets.make(options) runs the
-// program compiled to WebAssembly on an instance of its own (fresh memory and
-// files, so one make never sees another's state) and resolves to every file
-// it wrote; quadsheets.zip(files) packs them reproducibly.
+// program compiled to WebAssembly, each run on an instance of its own (fresh
+// memory and files, so one run never sees another's state), and resolves to
+// every file it wrote; quadsheets.zip(files) packs them reproducibly.
 //
 //   quadsheets.make({seed, paper, style, solutions, layout, moodle, pdf})
 //     seed       the collection's seed as the program reads it (a decimal
@@ -22,16 +22,34 @@
 //   Both are the program's own (services/screen), on instances of their
 //   own that never run the program, kept while their answers stand.
 //
-// The program is the same on every run and ends through exit. A run that
-// the engine stops instead (a WebAssembly trap, an abort) counts for
-// nothing and is run again on a new instance. WebKit's engine on x86-64
-// Linux (WebKitGTK 2.50) also now and then computes a run wrongly without
-// stopping it (a number in a PDF off in its fifth decimal: 3 makes of 5,850
-// on a busy machine, beside 10 that it stopped; doc/browser.md): there a
-// result stands only when two instances agree on it byte for byte.
+//   quadsheets.ready()               starts the workers; resolves once the
+//                                    program is compiled
+//   quadsheets.runOnce(args, sets, environment)
+//                                    one run, in a worker where the page
+//                                    has them: {status, out, err, files}
+//   quadsheets.configure({workers, timeLimitMs})
+//                                    how many workers, and how long a run
+//                                    in one may take
 //
-// Needs QuadsheetsProgram (the program's loader) and fflate loaded first, and
-// the program's WebAssembly, in base64, in the element #quadsheets-program.
+// The runs are made in Web Workers (web/run-worker.js), so that a make's
+// PDFs are made at once on several processors: its sets are shared among
+// runs, each of which writes every text and the PDFs of its own sets, and
+// the make is their files joined, checked to hold the same texts. A worker
+// that gives no answer within the time limit is ended. Where the browser
+// gives the page no worker, the runs are made on the page's own thread.
+//
+// The program is the same on every run and ends through exit. A run that
+// the engine stops instead (a WebAssembly trap, an abort, the time limit)
+// counts for nothing and is run again on a new instance. WebKit's engine on
+// x86-64 Linux (WebKitGTK 2.50) also now and then computes a run wrongly
+// without stopping it (a number in a PDF off in its fifth decimal: 3 makes
+// of 5,850 on a busy machine, beside 10 that it stopped; doc/browser.md):
+// there a result stands only when two instances agree on it byte for byte.
+//
+// Needs QuadsheetsProgram (the program's loader, in the script element
+// #quadsheets-loader) and fflate loaded first, the workers' script in the
+// element #quadsheets-worker, and the program's WebAssembly, in base64, in
+// the element #quadsheets-program.
 (function (scope) {
   'use strict';
 
@@ -47,6 +65,25 @@
   // How many results may be tried before a call fails: room for one
   // stopped or differing result beside the agreeing ones.
   const kAttempts = kAgreeing + 2;
+
+  // The program's sets, whose PDFs a make may share among several runs.
+  const kSets = 10;
+  const kEverySet = (1 << kSets) - 1;
+  // At most this many workers run the program at once: a make's PDFs are
+  // shared among at most five runs of two sets each.
+  const kMostWorkers = 6;
+  const kMostShares = 5;
+
+  // How the page runs the program (quadsheets.configure).
+  const settings = {
+    // Workers that run the program, one a processor up to kMostWorkers;
+    // none: each run on the page's own thread.
+    workers: Math.max(1, Math.min(kMostWorkers, navigator.hardwareConcurrency || 1)),
+    // A run in a worker that has not ended this long after its start is
+    // stopped, and counts as a run the engine stopped. Native runs end in
+    // well under a second.
+    timeLimitMs: 30000,
+  };
 
   let compiled = null;
 
@@ -78,9 +115,9 @@
     return args;
   }
 
-  // Resolves to a new instance of the program; rejects where the browser
-  // cannot make one (no memory for it, say), so that a make fails with a
-  // message instead of never ending.
+  // Resolves to a new instance of the program on the page's thread;
+  // rejects where the browser cannot make one (no memory for it, say), so
+  // that a make fails with a message instead of never ending.
   function Instantiate(module, out, err, onExit) {
     return new Promise((resolve, reject) => {
       QuadsheetsProgram({
@@ -99,31 +136,43 @@
     });
   }
 
-  // True when `error`, thrown by a call into an instance, stopped the
-  // instance (a trap, an abort) rather than ending the program's run.
-  const Stops = (error) => error instanceof WebAssembly.RuntimeError;
+  // A run that did not end within the time limit, stopped by the page.
+  class Overran extends Error {}
 
-  // Resolves to the result of `attempt(i)` once kAgreeing of its results are
+  // True when `error`, thrown by a call into an instance, stopped the
+  // instance (a trap, an abort, the time limit) rather than ending the
+  // program's run.
+  const Stops = (error) => error instanceof WebAssembly.RuntimeError || error instanceof Overran;
+
+  function StopMessage(stop) {
+    if (stop instanceof Overran) return stop.message;
+    return `the browser stopped the program (${stop.message.replace(/ \(evaluating .*$/, '')})`;
+  }
+
+  // Resolves to a result of `attempt(i)` once kAgreeing of its results are
   // the same by `same`; an attempt whose instance was stopped gives none.
+  // The first kAgreeing attempts run at once, any more one at a time.
   // After kAttempts attempts, rejects saying what went wrong.
   async function Agreed(attempt, same) {
     const results = [];
     let stop = null;
-    for (let i = 0; i < kAttempts; ++i) {
-      let result;
+    let tried = 0;
+    const Try = async () => {
       try {
-        result = await attempt(i);
+        results.push(await attempt(tried++));
       } catch (error) {
         if (!Stops(error)) throw error;
         stop = error;
-        continue;
       }
-      if (results.filter((earlier) => same(earlier, result)).length + 1 >= kAgreeing) return result;
-      results.push(result);
+    };
+    await Promise.all(Array.from({length: kAgreeing}, Try));
+    for (;;) {
+      const agreed = results.find((result) => results.filter((other) => same(other, result)).length >= kAgreeing);
+      if (agreed !== undefined) return agreed;
+      if (tried >= kAttempts) break;
+      await Try();
     }
-    if (stop !== null) {
-      throw new Error(`the browser stopped the program (${stop.message.replace(/ \(evaluating .*$/, '')})`);
-    }
+    if (stop !== null) throw new Error(StopMessage(stop));
     throw new Error('the browser ran the program to different ends each time');
   }
 
@@ -142,10 +191,11 @@
            names.every((name) => SameBytes(a.files[name], b.files[name]));
   }
 
-  // Runs the program with `args` on a new instance; resolves to its exit
-  // status, what it wrote on its two streams and the files of its folder.
-  // Throws what stopped the instance where it was stopped.
-  async function RunOnce(args, environment) {
+  // Runs the program with `args` on a new instance on the page's thread,
+  // making the PDFs of `sets`; resolves to its exit status, what it wrote on
+  // its two streams and the files of its folder. Throws what stopped the
+  // instance where it was stopped.
+  async function RunHere(args, sets, environment) {
     const module = await Compiled();
     const out = [];
     const err = [];
@@ -153,6 +203,7 @@
     const program = await Instantiate(module, out, err, (code) => { status = code; });
     program.FS.mkdir(kOutputFolder);
     Object.assign(program.ENV, environment || {});
+    program._quadsheets_make_pdfs_of(sets);
     const returned = program.callMain(args);
     if (status === null) status = returned;
     const files = {};
@@ -163,10 +214,169 @@
     return {status, out: out.join('\n'), err: err.join('\n'), files};
   }
 
-  const Run = (args, environment) => Agreed(() => RunOnce(args, environment), SameRun);
+  // The workers (web/run-worker.js), each running one run at a time, and
+  // the runs waiting for one. They are made when the page is ready; where
+  // the browser makes none, every run is on the page's thread.
+  let runners = [];
+  const waiting = [];
+  let lastJob = 0;
+  let workerUrl = null;
+  let workerSource = null;
+  let workersFail = false;
+
+  // The workers' script: the loader and web/run-worker.js, as the page's
+  // elements hold them when the worker is made.
+  function WorkerUrl() {
+    const source = document.getElementById('quadsheets-loader').textContent + '\n' +
+                   document.getElementById('quadsheets-worker').textContent;
+    if (source !== workerSource) {
+      workerSource = source;
+      workerUrl = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
+    }
+    return workerUrl;
+  }
+
+  const UsesWorkers = () => settings.workers > 0 && !workersFail && typeof Worker === 'function';
+
+  function NewRunner(module) {
+    const runner = {worker: new Worker(WorkerUrl()), job: null, answered: false, idleSince: performance.now()};
+    runner.worker.onmessage = ({data}) => Answered(runner, data);
+    runner.worker.onerror = (event) => {
+      event.preventDefault();
+      // A worker that fails before its first answer will not work here:
+      // the runs go to the page's thread from now on.
+      if (!runner.answered) workersFail = true;
+      Replace(runner, new WebAssembly.RuntimeError('its worker failed'));
+    };
+    runner.worker.postMessage({module});
+    return runner;
+  }
+
+  // Makes the workers where there are fewer than the settings ask for.
+  async function StartRunners() {
+    const module = await Compiled();
+    try {
+      while (UsesWorkers() && runners.length < settings.workers) runners.push(NewRunner(module));
+    } catch {
+      workersFail = true;  // the browser refuses the page a worker
+    }
+  }
+
+  // Hands the waiting runs to idle workers, the longest idle first: its
+  // next instance, made while it waited, is the likeliest to be ready.
+  function Dispatch() {
+    const idle = runners.filter((runner) => runner.job === null).sort((a, b) => a.idleSince - b.idleSince);
+    for (const runner of idle) {
+      if (waiting.length === 0) return;
+      const job = waiting.shift();
+      runner.job = job;
+      runner.worker.postMessage({id: job.id, args: job.args, sets: job.sets, environment: job.environment});
+    }
+  }
+
+  const OverranMessage = () => `the program did not end within ${settings.timeLimitMs / 1000} seconds`;
+
+  // What a worker says of its run. The time limit counts from the run's
+  // start, not the worker's: a worker just made may take a while to start.
+  function Answered(runner, data) {
+    const job = runner.job;
+    if (job === null || job.id !== data.id) return;
+    if (data.begun) {
+      job.timer = setTimeout(() => Replace(runner, new Overran(OverranMessage())), settings.timeLimitMs);
+      return;
+    }
+    clearTimeout(job.timer);
+    runner.job = null;
+    runner.answered = true;
+    runner.idleSince = performance.now();
+    if (data.run) job.resolve(data.run);
+    else if (data.stopped !== undefined) job.reject(new WebAssembly.RuntimeError(data.stopped));
+    else job.reject(new Error(data.failed));
+    Dispatch();
+  }
+
+  // Ends `runner`'s worker, failing its run with `error`, and puts a new
+  // one in its place.
+  function Replace(runner, error) {
+    const job = runner.job;
+    if (job !== null) clearTimeout(job.timer);
+    runner.worker.terminate();
+    runners = runners.filter((other) => other !== runner);
+    if (job !== null) job.reject(error);
+    StartRunners().then(() => {
+      if (!UsesWorkers()) {
+        // Those left waiting run on the page's thread instead.
+        for (const left of waiting.splice(0)) RunHere(left.args, left.sets, left.environment).then(left.resolve, left.reject);
+      }
+      Dispatch();
+    });
+  }
+
+  // One run of the program on an instance of its own, in a worker where the
+  // page has them: main's arguments, the sets whose PDFs it makes (a bit
+  // each), variables of its environment. Resolves to {status, out, err,
+  // files}; rejects with what stopped it where it was stopped.
+  async function RunOnce(args, sets = kEverySet, environment = {}) {
+    await StartRunners();
+    if (!UsesWorkers()) return RunHere(args, sets, environment);
+    return new Promise((resolve, reject) => {
+      waiting.push({id: ++lastJob, args, sets, environment, resolve, reject});
+      Dispatch();
+    });
+  }
+
+  // quadsheets.runOnce is looked up at each call, so that the page's tests
+  // can stand a faulty engine in for it.
+  const Run = (args, environment, sets = kEverySet) =>
+    Agreed(() => scope.quadsheets.runOnce(args, sets, environment), SameRun);
+
+  // How a make's PDFs are shared among runs: as many runs as there are
+  // workers for them, each the PDFs of neighbouring sets, every run with
+  // the texts of all.
+  function Shares() {
+    const count = Math.max(1, Math.min(kMostShares, Math.floor((UsesWorkers() ? settings.workers : 0) / kAgreeing)));
+    return Array.from({length: count}, (_, k) => {
+      const first = Math.floor(k * kSets / count);
+      const end = Math.floor((k + 1) * kSets / count);
+      return ((1 << end) - 1) & ~((1 << first) - 1);
+    });
+  }
+
+  const Differ = () => new Error('the browser ran the program to different ends each time');
+
+  // A make's runs as the one run that made them all: the first run's status,
+  // messages and texts, and each set's PDFs from the run that made them.
+  // Runs that differ in anything else are no result.
+  function Joined(runs, shares) {
+    const [first] = runs;
+    if (runs.length === 1 || first.status !== 0) return first;
+    const files = {};
+    runs.forEach((run, k) => {
+      if (run.status !== first.status || run.out !== first.out || run.err !== first.err) throw Differ();
+      let texts = 0;
+      for (const [name, bytes] of Object.entries(run.files)) {
+        const pdf = /^ROOTWK(\d)[XS]?\.PDF$/.exec(name);
+        if (pdf) {
+          if ((shares[k] >> Number(pdf[1]) & 1) === 0) throw Differ();
+        } else if (!(name in first.files) || !SameBytes(bytes, first.files[name])) {
+          throw Differ();
+        } else {
+          ++texts;
+        }
+        files[name] = bytes;
+      }
+      if (k > 0 && texts !== Object.keys(first.files).filter((name) => !/\.PDF$/.test(name)).length) throw Differ();
+    });
+    const sorted = {};
+    for (const name of Object.keys(files).sort()) sorted[name] = files[name];
+    return {status: first.status, out: first.out, err: first.err, files: sorted};
+  }
 
   async function Make(options) {
-    const run = await Run(ArgumentsFor(options || {}));
+    options = options || {};
+    const args = ArgumentsFor(options);
+    const shares = options.pdf === false ? [kEverySet] : Shares();
+    const run = Joined(await Promise.all(shares.map((sets) => Run(args, {}, sets))), shares);
     if (run.status !== 0) {
       const error = new Error(run.err || run.out || 'quadsheets ended with status ' + run.status);
       error.status = run.status;
@@ -175,9 +385,18 @@
     return run.files;
   }
 
-  // The options this build of the program takes, from its own usage text.
+  // The options this build of the program takes, from its own usage text,
+  // asked on the page's thread while the workers start.
   async function Usage() {
-    return (await Run(['--help'])).out;
+    return (await Agreed(() => RunHere(['--help'], kEverySet, {}), SameRun)).out;
+  }
+
+  // Sets how the page runs the program: {workers, timeLimitMs}, as
+  // `settings` says. REQUIRES: no run is under way.
+  async function Configure(changes) {
+    Object.assign(settings, changes);
+    for (const runner of runners.splice(0)) runner.worker.terminate();
+    await StartRunners();
   }
 
   // The instances that show and mark sheets, one an opinion, main never run
@@ -233,7 +452,7 @@
     return text === '' ? 'quadsheets-standard.zip' : 'quadsheets-seed-' + text + '.zip';
   }
 
-  scope.quadsheets = {make: Make, zip: Zip, zipName: ZipName, usage: Usage, run: Run,
-                      sheetView: SheetView, markSheet: MarkSheet,
-                      ready: () => Compiled().then(() => true), agreeing: kAgreeing};
+  scope.quadsheets = {make: Make, zip: Zip, zipName: ZipName, usage: Usage, run: Run, runOnce: RunOnce,
+                      sheetView: SheetView, markSheet: MarkSheet, configure: Configure, shares: Shares,
+                      ready: () => StartRunners().then(() => true), agreeing: kAgreeing};
 })(window);

@@ -429,7 +429,10 @@
                                               : (seed === '' ? '' : 'seed=' + SeedName(seed) + '&') +
                                                 'sheet=' + encodeURIComponent(sheet);
     });
+    // The workers that run the program start while the page asks what it takes.
+    const started = quadsheets.ready();
     OfferWhatTheProgramTakes(await quadsheets.usage());
+    await started;
     FollowStyle();
     window.addEventListener('hashchange', () => Route().catch(Failed));
     await Route();

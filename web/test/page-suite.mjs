@@ -445,11 +445,40 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
       assert.match(await text('#status'), /^Ready: \d+ files\.$/);
     };
 
+    // The workers from now on run their script with `source` added, which
+    // may replace its functions; `settings` for quadsheets.configure.
+    const workerFault = (source, settings = {}) => driver.evaluate(async (source, settings) => {
+      const script = document.getElementById('quadsheets-worker');
+      if (script.dataset.sound === undefined) script.dataset.sound = script.textContent;
+      script.textContent = script.dataset.sound + '\n' + source;
+      await quadsheets.configure(settings);
+    }, source, settings);
+    const workerSound = (settings = {}) => driver.evaluate(async (settings) => {
+      const script = document.getElementById('quadsheets-worker');
+      script.textContent = script.dataset.sound;
+      await quadsheets.configure(settings);
+    }, settings);
+    // Make pressed: the make fails with `words`.
+    const fails = async (words) => {
+      await driver.click('#make');
+      await waitFor(`() => document.getElementById('status').textContent === 'Nothing was made.'`);
+      assert.equal(await text('#seed-error'), words);
+    };
+
     test('a make whose program the browser cannot start says so, and the next make works', kTimeout, async () => {
       await driver.open();
-      // The browser refuses the next instance once, as it does when it has
+      // In the workers, no instance can be made, as where the browser has
       // no memory for one.
-      await driver.evaluate(() => {
+      await workerFault(`Instantiate = () => {
+        const made = {out: [], err: [], status: null, program: Promise.reject(new RangeError('Out of memory'))};
+        made.program.catch(() => {});
+        return made;
+      };`);
+      await fails('The worksheets could not be made: Out of memory.');
+      await workerSound();
+      // On the page's own thread, the browser refuses the next instance once.
+      await driver.evaluate(async () => {
+        await quadsheets.configure({workers: 0});
         const instantiate = WebAssembly.instantiate;
         WebAssembly.instantiate = () => {
           WebAssembly.instantiate = instantiate;
@@ -459,27 +488,29 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
       await failsThenWorks('The worksheets could not be made: Out of memory.');
     });
 
-    // The next `count` instances of the program are faulty: `stop`, their
-    // run is stopped as an engine's trap stops it; `wrong`, what they give
-    // back has one byte changed (a different one each), as from an engine
-    // that computed wrongly.
+    // The next `count` runs that make set 5's PDFs, and the next `count`
+    // instances that show sheets, are faulty: `stop`, the run is stopped as
+    // an engine's trap stops it; `wrong`, what it gives back has one byte
+    // changed (a different one each), as from an engine that computed
+    // wrongly.
     const faulty = (fault, count) => driver.evaluate((fault, count) => {
+      const runOnce = quadsheets.runOnce;
+      let runs = count;
+      quadsheets.runOnce = async (args, sets, environment) => {
+        if ((sets >> 5 & 1) === 0) return runOnce(args, sets, environment);
+        const nth = count - runs;
+        if (--runs === 0) quadsheets.runOnce = runOnce;
+        if (fault === 'stop') throw new WebAssembly.RuntimeError('Out of bounds memory access');
+        const run = await runOnce(args, sets, environment);
+        if (run.files['ROOTWK5.PDF']) run.files['ROOTWK5.PDF'][1000 + nth] ^= 1;
+        return run;
+      };
       const factory = window.QuadsheetsProgram;
-      let left = count;
+      let screens = count;
       window.QuadsheetsProgram = (settings) => {
-        const nth = count - left;
-        if (--left === 0) window.QuadsheetsProgram = factory;
+        const nth = count - screens;
+        if (--screens === 0) window.QuadsheetsProgram = factory;
         return factory(settings).then((program) => {
-          if (fault === 'stop') {
-            program.callMain = () => { throw new WebAssembly.RuntimeError('Out of bounds memory access'); };
-            return program;
-          }
-          const readFile = program.FS.readFile.bind(program.FS);
-          program.FS.readFile = (path, options) => {
-            const bytes = readFile(path, options);
-            if (/ROOTWK5\.PDF$/.test(path)) bytes[1000 + nth] ^= 1;
-            return bytes;
-          };
           const ccall = program.ccall;
           program.ccall = (...call) => ccall(...call).replace(/\d/, (digit) => String((Number(digit) + 1 + nth) % 10));
           return program;
@@ -498,6 +529,11 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
       await faulty('stop', kAttempts);
       await failsThenWorks(
           'The worksheets could not be made: the browser stopped the program (Out of bounds memory access).');
+      // Stopped in the workers themselves, every run.
+      await workerFault(`Run = () => { throw new WebAssembly.RuntimeError('Out of bounds memory access'); };`);
+      await fails('The worksheets could not be made: the browser stopped the program (Out of bounds memory access).');
+      await workerSound();
+      assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native);
     });
 
     test(`${agreeing} instance${agreeing === 1 ? '' : 's'} must agree on a result: a wrong one is outvoted`, kTimeout,
@@ -522,6 +558,84 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
       await faulty('wrong', 1);
       assert.equal(await view(), right);
       assert.equal(await view(), right);
+    });
+
+    test('a make\'s PDFs are shared among runs in workers, or made on the page\'s thread where it has none', kTimeout,
+         async () => {
+      await driver.open();
+      const native = NativeDigests(ArgumentsFor(kOptions));
+      // Each run the page asks for: the sets whose PDFs it makes.
+      const MakeCounting = (settings) => driver.evaluate(async (settings, options) => {
+        await quadsheets.configure(settings);
+        const runOnce = quadsheets.runOnce;
+        const asked = [];
+        quadsheets.runOnce = (args, sets, environment) => {
+          asked.push(sets);
+          return runOnce(args, sets, environment);
+        };
+        try {
+          await quadsheets.make(options);
+        } finally {
+          quadsheets.runOnce = runOnce;
+        }
+        return asked;
+      }, settings, kOptions);
+      // Four workers: every set's PDFs in as many runs as must agree, of
+      // neighbouring sets, in 4 shares (2 where two runs must agree).
+      const shares = 4 / agreeing;
+      const asked = await MakeCounting({workers: 4});
+      assert.equal(asked.length, shares * agreeing);
+      for (let set = 0; set < 10; ++set) {
+        assert.equal(asked.filter((sets) => sets >> set & 1).length, agreeing, `set ${set}`);
+      }
+      assert.deepEqual(new Set(asked).size, shares);
+      assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native);
+      // None: one run of every set, on the page's thread.
+      assert.deepEqual(await MakeCounting({workers: 0}), Array(agreeing).fill(1023));
+      assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native);
+      // A browser that refuses the page its workers: the same.
+      await driver.evaluate(async () => {
+        window.Worker = function () { throw new DOMException('The page may not start a worker.', 'SecurityError'); };
+      });
+      assert.deepEqual(await MakeCounting({workers: 4}), Array(agreeing).fill(1023));
+      assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native);
+    });
+
+    test('a run that outlasts the time limit is ended and run again; a make that always does says so', kTimeout,
+         async () => {
+      await driver.open();
+      const native = NativeDigests(ArgumentsFor(kOptions));
+      // No run in the workers there are now ever ends; the workers that
+      // replace them are sound. Each is ended, its run made again.
+      const kHangs = 'Run = () => { for (;;); };';
+      await workerFault(kHangs, {timeLimitMs: 3000, workers: 2 * agreeing});
+      await driver.evaluate(() => {
+        const script = document.getElementById('quadsheets-worker');
+        script.textContent = script.dataset.sound;
+      });
+      assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native);
+      // No run ever ends.
+      await workerFault(kHangs, {timeLimitMs: 500});
+      await fails('The worksheets could not be made: the program did not end within 0.5 seconds.');
+      await workerSound({timeLimitMs: 30000});
+      assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native);
+    });
+
+    test('a make whose runs differ in their texts is no result', kTimeout, async () => {
+      await driver.open();
+      // The runs that make set 5's PDFs, in their own share, agree on a
+      // sheet that the other shares' runs write differently.
+      await driver.evaluate(async (agreeing) => {
+        await quadsheets.configure({workers: 2 * agreeing});
+        const runOnce = quadsheets.runOnce;
+        quadsheets.runOnce = async (args, sets, environment) => {
+          const run = await runOnce(args, sets, environment);
+          if (sets >> 5 & 1) run.files['ROOTWK00.QIZ'][100] ^= 1;
+          return run;
+        };
+      }, agreeing);
+      const made = await MakeInPage(driver, kOptions);
+      assert.equal(made.refusal && made.refusal.message, 'the browser ran the program to different ends each time');
     });
 
     test('the page asked the network for nothing and reported no error', kTimeout, async () => {
