@@ -325,6 +325,15 @@ TEST(SoftExtendedDifferentialTest, WideningFromFloatAndWholeNumbers) {
     std::memcpy(&f, &bits, 4);
     if (std::isnan(f)) continue;
     ExpectSame("widen float", f, Widen(f), 0, 0, [&] { return std::to_string(bits); }, &failures);
+    // Doubles too, subnormal ones among them, which are normal numbers here.
+    std::uint64_t double_bits = o.Bits();
+    if (i % 8 == 0) double_bits &= ~(std::uint64_t{0x7FF} << 52);
+    double d;
+    std::memcpy(&d, &double_bits, 8);
+    if (!std::isnan(d)) {
+      ExpectSame("widen double", d, SoftExtended(d), 0, 0, [&] { return std::to_string(double_bits); },
+                 &failures);
+    }
     long long whole = static_cast<long long>(o.Bits()) >> o.Between(0, 63);
     ExpectSame("widen whole", static_cast<long double>(whole), SoftExtended(whole), 0, 0,
                [&] { return std::to_string(whole); }, &failures);

@@ -3,6 +3,7 @@
 
 #include "services/arithmetic/extended.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -99,10 +100,166 @@ int Floor(mpfr_ptr to, mpfr_srcptr from, mpfr_rnd_t) { return mpfr_floor(to, fro
 
 }  // namespace
 
-SoftExtended operator+(const SoftExtended& a, const SoftExtended& b) { return Binary(mpfr_add, a, b); }
-SoftExtended operator-(const SoftExtended& a, const SoftExtended& b) { return Binary(mpfr_sub, a, b); }
-SoftExtended operator*(const SoftExtended& a, const SoftExtended& b) { return Binary(mpfr_mul, a, b); }
-SoftExtended operator/(const SoftExtended& a, const SoftExtended& b) { return Binary(mpfr_div, a, b); }
+std::uint64_t SoftExtended::Bits() const {
+  static_assert(GMP_NUMB_BITS == 64 || GMP_NUMB_BITS == 32, "limbs of 32 or 64 bits");
+  std::uint64_t bits = 0;
+  for (int i = kLimbs - 1; i >= 0; --i) bits = (bits << (GMP_NUMB_BITS % 64)) | significand_[i];
+  return bits;
+}
+
+SoftExtended SoftExtended::Regular(bool negative, mpfr_exp_t exponent, std::uint64_t bits) {
+  SoftExtended x;
+  x.kind_ = negative ? -MPFR_REGULAR_KIND : MPFR_REGULAR_KIND;
+  x.exponent_ = exponent;
+  for (int i = 0; i < kLimbs; ++i) {
+    x.significand_[i] = static_cast<mp_limb_t>(bits);
+    bits >>= GMP_NUMB_BITS % 64;
+  }
+  return x;
+}
+
+// The operations done on the significands directly. Each returns false,
+// having made nothing, where the result would not be a normal number well
+// inside the exponent range; MPFR makes it then.
+struct Direct {
+  // The exponents of results made here: the least normal number is
+  // 0.1b x 2^-16381, one binade below these; the largest finite one is
+  // below 2^16384.
+  static constexpr mpfr_exp_t kLeastExponent = -16380;
+  static constexpr mpfr_exp_t kMostExponent = 16384;
+  static constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
+
+  // The value high / 2^64 x 2^exponent, its last bit rounded up where `up`.
+  static bool Finish(bool negative, mpfr_exp_t exponent, std::uint64_t high, bool up, SoftExtended* out) {
+    if (up && ++high == 0) {
+      high = kTopBit;
+      ++exponent;
+    }
+    if (exponent < kLeastExponent || exponent > kMostExponent) return false;
+    *out = SoftExtended::Regular(negative, exponent, high);
+    return true;
+  }
+
+  // Whether bits below the last kept one, `rest` with its top bit the first,
+  // round the kept ones up: above half, or half with the last kept bit odd.
+  static bool RoundsUp(std::uint64_t high, std::uint64_t rest) {
+    return rest > kTopBit || (rest == kTopBit && (high & 1) != 0);
+  }
+
+  // -1, 0 or 1 as a is below, equal to or above b; 2 where one is a NaN.
+  static int Order(const SoftExtended& a, const SoftExtended& b) {
+    if (a.IsNan() || b.IsNan()) return 2;
+    if (a.IsZero() || b.IsZero()) {
+      if (a.IsZero() && b.IsZero()) return 0;
+      return a.IsZero() ? (b.IsNegative() ? 1 : -1) : (a.IsNegative() ? -1 : 1);
+    }
+    if (a.IsNegative() != b.IsNegative()) return a.IsNegative() ? -1 : 1;
+    // Same sign: by magnitude, an infinity above every number.
+    int magnitude = 0;
+    if (!a.IsRegular() || !b.IsRegular()) {
+      magnitude = (a.IsRegular() ? 0 : 1) - (b.IsRegular() ? 0 : 1);
+    } else if (a.exponent_ != b.exponent_) {
+      magnitude = a.exponent_ < b.exponent_ ? -1 : 1;
+    } else if (a.Bits() != b.Bits()) {
+      magnitude = a.Bits() < b.Bits() ? -1 : 1;
+    }
+    return a.IsNegative() ? -magnitude : magnitude;
+  }
+
+#if defined(__SIZEOF_INT128__)
+  __extension__ using Wide = unsigned __int128;
+
+  // a + b, b's sign taken as `b_negative`.
+  static bool Sum(const SoftExtended& a, const SoftExtended& b, bool b_negative, SoftExtended* out) {
+    if (!a.IsRegular() || !b.IsRegular()) return false;
+    const bool a_larger =
+        a.exponent_ > b.exponent_ || (a.exponent_ == b.exponent_ && a.Bits() >= b.Bits());
+    const SoftExtended& big = a_larger ? a : b;
+    const SoftExtended& small = a_larger ? b : a;
+    const bool big_negative = a_larger ? a.IsNegative() : b_negative;
+    const bool small_negative = a_larger ? b_negative : a.IsNegative();
+    const mpfr_exp_t apart = big.exponent_ - small.exponent_;
+    // The smaller below a quarter of the larger's last place: the larger,
+    // whatever the signs (half a place below a power of two is a quarter
+    // of its own place).
+    if (apart >= 66) return Finish(big_negative, big.exponent_, big.Bits(), false, out);
+    // 62 bits below the larger's last, for the smaller's bits and, in the
+    // last, whether any were shifted out: far below the rounding place, so
+    // that the rounding is the exact sum's.
+    const Wide x = Wide{big.Bits()} << 62;
+    const Wide y = Wide{small.Bits()} << 62;
+    Wide shifted = y >> apart;
+    if ((shifted << apart) != y) shifted |= 1;
+    Wide sum = big_negative == small_negative ? x + shifted : x - shifted;
+    if (sum == 0) {
+      *out = SoftExtended();  // an exact zero sum is +0
+      return true;
+    }
+    const int high_zeros = CountLeadingZeros(sum);
+    sum <<= high_zeros;
+    const auto high = static_cast<std::uint64_t>(sum >> 64);
+    return Finish(big_negative, big.exponent_ + 2 - high_zeros, high,
+                  RoundsUp(high, static_cast<std::uint64_t>(sum)), out);
+  }
+
+  static bool Product(const SoftExtended& a, const SoftExtended& b, SoftExtended* out) {
+    if (!a.IsRegular() || !b.IsRegular()) return false;
+    Wide product = Wide{a.Bits()} * b.Bits();
+    mpfr_exp_t exponent = a.exponent_ + b.exponent_;
+    if ((product >> 127) == 0) {
+      product <<= 1;
+      --exponent;
+    }
+    const auto high = static_cast<std::uint64_t>(product >> 64);
+    return Finish(a.IsNegative() != b.IsNegative(), exponent, high,
+                  RoundsUp(high, static_cast<std::uint64_t>(product)), out);
+  }
+
+  static bool Quotient(const SoftExtended& a, const SoftExtended& b, SoftExtended* out) {
+    if (!a.IsRegular() || !b.IsRegular()) return false;
+    const std::uint64_t dividend = a.Bits();
+    const std::uint64_t divisor = b.Bits();
+    // Scaled so that the quotient has exactly 64 bits.
+    mpfr_exp_t exponent = a.exponent_ - b.exponent_;
+    Wide scaled = Wide{dividend} << 64;
+    if (dividend >= divisor) {
+      scaled >>= 1;
+      ++exponent;
+    }
+    const auto quotient = static_cast<std::uint64_t>(scaled / divisor);
+    // Up where the remainder is above half the divisor; it is never half:
+    // a quotient that needs 65 bits exactly would be a 64-bit number.
+    const Wide twice_remainder = (scaled - Wide{quotient} * divisor) << 1;
+    return Finish(a.IsNegative() != b.IsNegative(), exponent, quotient, twice_remainder > divisor, out);
+  }
+
+  static int CountLeadingZeros(Wide x) {
+    const auto high = static_cast<std::uint64_t>(x >> 64);
+    return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(x));
+  }
+#else
+  static bool Sum(const SoftExtended&, const SoftExtended&, bool, SoftExtended*) { return false; }
+  static bool Product(const SoftExtended&, const SoftExtended&, SoftExtended*) { return false; }
+  static bool Quotient(const SoftExtended&, const SoftExtended&, SoftExtended*) { return false; }
+#endif
+};
+
+SoftExtended operator+(const SoftExtended& a, const SoftExtended& b) {
+  SoftExtended sum;
+  return Direct::Sum(a, b, b.IsNegative(), &sum) ? sum : Binary(mpfr_add, a, b);
+}
+SoftExtended operator-(const SoftExtended& a, const SoftExtended& b) {
+  SoftExtended difference;
+  return Direct::Sum(a, b, !b.IsNegative(), &difference) ? difference : Binary(mpfr_sub, a, b);
+}
+SoftExtended operator*(const SoftExtended& a, const SoftExtended& b) {
+  SoftExtended product;
+  return Direct::Product(a, b, &product) ? product : Binary(mpfr_mul, a, b);
+}
+SoftExtended operator/(const SoftExtended& a, const SoftExtended& b) {
+  SoftExtended quotient;
+  return Direct::Quotient(a, b, &quotient) ? quotient : Binary(mpfr_div, a, b);
+}
 
 SoftExtended operator-(const SoftExtended& a) {
   SoftExtended negated = a;
@@ -110,23 +267,37 @@ SoftExtended operator-(const SoftExtended& a) {
   return negated;
 }
 
-bool operator==(const SoftExtended& a, const SoftExtended& b) {
-  return mpfr_equal_p(MpfrView(a).get(), MpfrView(b).get()) != 0;
-}
-bool operator<(const SoftExtended& a, const SoftExtended& b) {
-  return mpfr_less_p(MpfrView(a).get(), MpfrView(b).get()) != 0;
-}
+bool operator==(const SoftExtended& a, const SoftExtended& b) { return Direct::Order(a, b) == 0; }
+bool operator<(const SoftExtended& a, const SoftExtended& b) { return Direct::Order(a, b) == -1; }
 bool operator<=(const SoftExtended& a, const SoftExtended& b) {
-  return mpfr_lessequal_p(MpfrView(a).get(), MpfrView(b).get()) != 0;
+  const int order = Direct::Order(a, b);
+  return order == -1 || order == 0;
 }
 
 std::ostream& operator<<(std::ostream& out, const SoftExtended& x) {
   return out << static_cast<long double>(x);
 }
 
+// A double, a whole number: exactly, each into 64 bits; infinities and NaNs
+// through MPFR.
 void SoftExtended::FromDouble(double x) {
-  MpfrResult result;
-  *this = result.Finish(mpfr_set_d(result.get(), x, MPFR_RNDN), x != x);
+  std::uint64_t raw = 0;
+  std::memcpy(&raw, &x, sizeof raw);
+  const bool negative = (raw >> 63) != 0;
+  const auto biased = static_cast<int>((raw >> 52) & 0x7FF);
+  const std::uint64_t fraction = raw & ((std::uint64_t{1} << 52) - 1);
+  if (biased == 0x7FF) {
+    MpfrResult result;
+    *this = result.Finish(mpfr_set_d(result.get(), x, MPFR_RNDN), x != x);
+  } else if (biased != 0) {
+    *this = Regular(negative, biased - 1022, (std::uint64_t{1} << 63) | (fraction << 11));
+  } else if (fraction != 0) {  // a subnormal double is normal here
+    const int zeros = std::countl_zero(fraction);
+    *this = Regular(negative, -1010 - zeros, fraction << zeros);
+  } else {
+    *this = SoftExtended();
+    if (negative) kind_ = -MPFR_ZERO_KIND;
+  }
 }
 
 void SoftExtended::FromLongDouble(long double x) {
@@ -135,13 +306,18 @@ void SoftExtended::FromLongDouble(long double x) {
 }
 
 void SoftExtended::FromSigned(long long x) {
-  MpfrResult result;
-  *this = result.Finish(mpfr_set_si(result.get(), static_cast<long>(x), MPFR_RNDN));
+  const auto magnitude = static_cast<unsigned long long>(x);
+  FromUnsigned(x < 0 ? 0 - magnitude : magnitude);
+  if (x < 0) kind_ = -kind_;
 }
 
 void SoftExtended::FromUnsigned(unsigned long long x) {
-  MpfrResult result;
-  *this = result.Finish(mpfr_set_ui(result.get(), static_cast<unsigned long>(x), MPFR_RNDN));
+  if (x == 0) {
+    *this = SoftExtended();
+    return;
+  }
+  const int zeros = std::countl_zero(static_cast<std::uint64_t>(x));
+  *this = Regular(false, 64 - zeros, static_cast<std::uint64_t>(x) << zeros);
 }
 
 float SoftExtended::ToFloat() const {
@@ -192,9 +368,7 @@ bool SoftExtended::ToWhole(std::int32_t* value) const {
       exponent_ > 31) {
     return false;
   }
-  static_assert(GMP_NUMB_BITS == 64 || GMP_NUMB_BITS == 32, "limbs of 32 or 64 bits");
-  std::uint64_t bits = significand_[0];
-  if constexpr (GMP_NUMB_BITS == 32) bits = (std::uint64_t{significand_[kLimbs - 1]} << 32) | bits;
+  const std::uint64_t bits = Bits();
   auto whole_bits = static_cast<int>(exponent_);
   if ((bits << whole_bits) != 0) return false;
   auto magnitude = static_cast<std::int32_t>(bits >> (64 - whole_bits));

@@ -9,6 +9,12 @@
 // an invalid operation (a NaN made from numbers), a division of a number by
 // zero, an overflow to infinity. A value is a plain object of a few words;
 // it is turned into an MPFR number only while an operation runs.
+//
+// The run's common operations are done on the 64-bit significands directly,
+// where the compiler has 128-bit integers: widening, comparison, and +, -,
+// * and / of two numbers whose result is normal and finite (it lies well
+// inside the exponent range). Everything else, and every result near the
+// range's ends, goes to MPFR. Both ways give the same bits.
 
 #ifndef QUADSHEETS_SERVICES_ARITHMETIC_SOFT_EXTENDED_H_
 #define QUADSHEETS_SERVICES_ARITHMETIC_SOFT_EXTENDED_H_
@@ -104,6 +110,15 @@ class SoftExtended {
   static constexpr int kLimbs = (64 + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS;
   friend class MpfrView;
   friend class MpfrResult;
+  friend struct Direct;
+
+  bool IsRegular() const { return kind_ == MPFR_REGULAR_KIND || kind_ == -MPFR_REGULAR_KIND; }
+  bool IsZero() const { return kind_ == MPFR_ZERO_KIND || kind_ == -MPFR_ZERO_KIND; }
+  // A regular value's significand, its top bit set: the value is
+  // Bits() / 2^64 x 2^exponent_.
+  std::uint64_t Bits() const;
+  // REQUIRES: the top bit of `bits` is set.
+  static SoftExtended Regular(bool negative, mpfr_exp_t exponent, std::uint64_t bits);
 
   void FromDouble(double x);
   void FromLongDouble(long double x);
