@@ -176,9 +176,20 @@
     throw new Error('the browser ran the program to different ends each time');
   }
 
+  // Compared four bytes at a time where both start on a word.
   function SameBytes(a, b) {
     if (a.length !== b.length) return false;
-    for (let i = 0; i < a.length; ++i) {
+    let i = 0;
+    if (a.byteOffset % 4 === 0 && b.byteOffset % 4 === 0) {
+      const words = a.length >> 2;
+      const x = new Int32Array(a.buffer, a.byteOffset, words);
+      const y = new Int32Array(b.buffer, b.byteOffset, words);
+      for (let w = 0; w < words; ++w) {
+        if (x[w] !== y[w]) return false;
+      }
+      i = words * 4;
+    }
+    for (; i < a.length; ++i) {
       if (a[i] !== b[i]) return false;
     }
     return true;
@@ -270,6 +281,7 @@
       if (waiting.length === 0) return;
       const job = waiting.shift();
       runner.job = job;
+      job.timer = setTimeout(() => Replace(runner, new Overran(OverranMessage())), settings.timeLimitMs);
       runner.worker.postMessage({id: job.id, args: job.args, sets: job.sets, environment: job.environment});
     }
   }
@@ -277,15 +289,17 @@
   const OverranMessage = () => `the program did not end within ${settings.timeLimitMs / 1000} seconds`;
 
   // What a worker says of its run. The time limit counts from the run's
-  // start, not the worker's: a worker just made may take a while to start.
+  // handing over, for an instance may never be made (WebKit's engine now
+  // and then never settles one), and again from its start, for a worker
+  // just made may take a while to start.
   function Answered(runner, data) {
     const job = runner.job;
     if (job === null || job.id !== data.id) return;
+    clearTimeout(job.timer);
     if (data.begun) {
       job.timer = setTimeout(() => Replace(runner, new Overran(OverranMessage())), settings.timeLimitMs);
       return;
     }
-    clearTimeout(job.timer);
     runner.job = null;
     runner.answered = true;
     runner.idleSince = performance.now();

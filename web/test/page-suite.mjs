@@ -605,15 +605,19 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
          async () => {
       await driver.open();
       const native = NativeDigests(ArgumentsFor(kOptions));
-      // No run in the workers there are now ever ends; the workers that
-      // replace them are sound. Each is ended, its run made again.
+      // No run in the workers there are now ever ends, or none of their
+      // instances is ever made; the workers that replace them are sound.
+      // Each is ended, its run made again.
       const kHangs = 'Run = () => { for (;;); };';
-      await workerFault(kHangs, {timeLimitMs: 3000, workers: 2 * agreeing});
-      await driver.evaluate(() => {
-        const script = document.getElementById('quadsheets-worker');
-        script.textContent = script.dataset.sound;
-      });
-      assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native);
+      const kNeverMade = 'Instantiate = () => ({out: [], err: [], status: null, program: new Promise(() => {})});';
+      for (const fault of [kHangs, kNeverMade]) {
+        await workerFault(fault, {timeLimitMs: 10000, workers: 2 * agreeing});
+        await driver.evaluate(() => {
+          const script = document.getElementById('quadsheets-worker');
+          script.textContent = script.dataset.sound;
+        });
+        assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native, fault);
+      }
       // No run ever ends.
       await workerFault(kHangs, {timeLimitMs: 500});
       await fails('The worksheets could not be made: the program did not end within 0.5 seconds.');
