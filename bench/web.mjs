@@ -2,11 +2,12 @@
 // Firefox ESR and WebKitGTK, driven as the page's tests drive them
 // (web/test/engine.mjs). For each engine, in interleaved rounds: the native
 // release program's run of seed 2027 with its PDFs against the page's make
-// of the same (quadsheets.make), the page's load from navigation to ready,
-// and a sheet chosen by its link until it is on screen, of a collection
-// the page has not made yet (its texts made first) and of one it has.
-// Prints the medians; the targets: ready within 300 ms, a make at most 2.5
-// times the native run, a chosen sheet within 100 ms.
+// of the same (quadsheets.make), in its workers and, for comparison, on the
+// page's own thread; the page's load from navigation to ready; and a sheet
+// chosen by its link until it is on screen, of a collection the page has
+// not made yet (its texts made first) and of one it has. Prints the
+// medians; the targets: ready within 300 ms, a make at most 2.5 times the
+// native run, a chosen sheet within 100 ms.
 //
 //   node bench/web.mjs   (ROUNDS=5 RUNS=5 ENGINES=chromium,firefox,webkit;
 //                         QUADSHEETS_PAGE and QUADSHEETS_NATIVE as for web/test)
@@ -75,12 +76,18 @@ for (const engine of engines) {
     await timeMake(driver);
     const native = [];
     const made = [];
+    const here = [];
     const loads = [];
     const fresh = [];
     const known = [];
     for (let round = 0; round < rounds; ++round) {
       for (let i = 0; i < runs; ++i) native.push(NativeRun());
       for (let i = 0; i < runs; ++i) made.push(await timeMake(driver));
+      const usual = await driver.evaluate(() => quadsheets.configure({}));
+      await driver.evaluate(() => quadsheets.configure({workers: 0}));
+      await timeMake(driver);
+      for (let i = 0; i < runs; ++i) here.push(await timeMake(driver));
+      await driver.evaluate((usual) => quadsheets.configure(usual), usual);
       await driver.open();
       loads.push(Number(await driver.evaluate(() => document.documentElement.dataset.readyAt)));
       for (let i = 0; i < runs; ++i) {
@@ -91,7 +98,7 @@ for (const engine of engines) {
         await driver.evaluate(() => { location.hash = ''; });
       }
     }
-    figures.push({engine, native: median(native), make: median(made), load: median(loads),
+    figures.push({engine, native: median(native), make: median(made), here: median(here), load: median(loads),
                   fresh: median(fresh), known: median(known), count: made.length});
   } finally {
     await driver.close();
@@ -99,9 +106,11 @@ for (const engine of engines) {
 }
 
 console.log(`== ${rounds} interleaved rounds of ${runs} each: seed 2027 with its PDFs on A4; medians in ms`);
-console.log('engine     native run   page make   make/native   ready   sheet (texts made)   sheet (made before)');
+console.log('engine     native run   page make   make/native   on its thread   /native   ready' +
+            '   sheet (texts made)   sheet (made before)');
 for (const f of figures) {
   console.log(`${f.engine.padEnd(10)} ${f.native.toFixed(1).padStart(10)}   ${f.make.toFixed(1).padStart(9)}` +
-              `   ${(f.make / f.native).toFixed(2).padStart(11)}   ${f.load.toFixed(1).padStart(5)}` +
+              `   ${(f.make / f.native).toFixed(2).padStart(11)}   ${f.here.toFixed(1).padStart(13)}` +
+              `   ${(f.here / f.native).toFixed(2).padStart(7)}   ${f.load.toFixed(1).padStart(5)}` +
               `   ${f.fresh.toFixed(1).padStart(18)}   ${f.known.toFixed(1).padStart(19)}`);
 }

@@ -29,7 +29,7 @@
 //                                    has them: {status, out, err, files}
 //   quadsheets.configure({workers, timeLimitMs})
 //                                    how many workers, and how long a run
-//                                    in one may take
+//                                    in one may take; resolves to them
 //
 // The runs are made in Web Workers (web/run-worker.js), so that a make's
 // PDFs are made at once on several processors: its sets are shared among
@@ -69,10 +69,11 @@
   // The program's sets, whose PDFs a make may share among several runs.
   const kSets = 10;
   const kEverySet = (1 << kSets) - 1;
-  // At most this many workers run the program at once: a make's PDFs are
-  // shared among at most five runs of two sets each.
-  const kMostWorkers = 6;
-  const kMostShares = 5;
+  // At most this many workers run the program at once. More are no faster
+  // (every run writes every text), and each holds an instance's memory:
+  // four made a make in Chromium and Firefox as fast as six or eight, and
+  // in WebKit faster (doc/performance.md).
+  const kMostWorkers = 4;
 
   // How the page runs the program (quadsheets.configure).
   const settings = {
@@ -348,7 +349,7 @@
   // workers for them, each the PDFs of neighbouring sets, every run with
   // the texts of all.
   function Shares() {
-    const count = Math.max(1, Math.min(kMostShares, Math.floor((UsesWorkers() ? settings.workers : 0) / kAgreeing)));
+    const count = Math.max(1, Math.min(kSets, Math.floor((UsesWorkers() ? settings.workers : 0) / kAgreeing)));
     return Array.from({length: count}, (_, k) => {
       const first = Math.floor(k * kSets / count);
       const end = Math.floor((k + 1) * kSets / count);
@@ -406,11 +407,13 @@
   }
 
   // Sets how the page runs the program: {workers, timeLimitMs}, as
-  // `settings` says. REQUIRES: no run is under way.
+  // `settings` says; resolves to the settings as they now are.
+  // REQUIRES: no run is under way.
   async function Configure(changes) {
     Object.assign(settings, changes);
     for (const runner of runners.splice(0)) runner.worker.terminate();
     await StartRunners();
+    return {...settings};
   }
 
   // The instances that show and mark sheets, one an opinion, main never run
