@@ -42,8 +42,8 @@ const parts = {
   MUSLLICENSE: html(read(args.musl).trimEnd()),
   PROGRAM: script(read(args.program)),
   INTERFACE: script(read(join(here, 'interface.js'))),
-  // The script of the workers that run the program, which the page makes
-  // from it and the loader.
+  // The program's runs, on the page's thread and as the script of the
+  // workers, which the page makes from it and the loader.
   WORKER: script(read(join(here, 'run-worker.js'))),
   PAGE: script(read(join(here, 'page.js'))),
 };

@@ -47,9 +47,9 @@
 // there a result stands only when two instances agree on it byte for byte.
 //
 // Needs QuadsheetsProgram (the program's loader, in the script element
-// #quadsheets-loader) and fflate loaded first, the workers' script in the
-// element #quadsheets-worker, and the program's WebAssembly, in base64, in
-// the element #quadsheets-program.
+// #quadsheets-loader), QuadsheetsRuns (web/run-worker.js, in the script
+// element #quadsheets-worker) and fflate loaded first, and the program's
+// WebAssembly, in base64, in the element #quadsheets-program.
 (function (scope) {
   'use strict';
 
@@ -114,27 +114,6 @@
     if (options.layout) args.push('--layout=' + options.layout);
     if (options.moodle) args.push('--moodle');
     return args;
-  }
-
-  // Resolves to a new instance of the program on the page's thread;
-  // rejects where the browser cannot make one (no memory for it, say), so
-  // that a make fails with a message instead of never ending.
-  function Instantiate(module, out, err, onExit) {
-    return new Promise((resolve, reject) => {
-      QuadsheetsProgram({
-        noInitialRun: true,
-        print: (line) => out.push(line),
-        printErr: (line) => err.push(line),
-        instantiateWasm(imports, receive) {
-          WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module), reject);
-          return {};
-        },
-        onAbort: (what) => reject(new Error('The program stopped: ' + what)),
-        onExit,
-        // The end of the run ends this instance only, never the page.
-        quit: (code, thrown) => { onExit(code); throw thrown; },
-      }).then(resolve, reject);
-    });
   }
 
   // A run that did not end within the time limit, stopped by the page.
@@ -206,24 +185,12 @@
   // Runs the program with `args` on a new instance on the page's thread,
   // making the PDFs of `sets`; resolves to its exit status, what it wrote on
   // its two streams and the files of its folder. Throws what stopped the
-  // instance where it was stopped.
+  // instance where it was stopped, and rejects where the browser cannot
+  // make an instance (no memory for one, say), so that a make fails with a
+  // message instead of never ending.
   async function RunHere(args, sets, environment) {
-    const module = await Compiled();
-    const out = [];
-    const err = [];
-    let status = null;
-    const program = await Instantiate(module, out, err, (code) => { status = code; });
-    program.FS.mkdir(kOutputFolder);
-    Object.assign(program.ENV, environment || {});
-    program._quadsheets_make_pdfs_of(sets);
-    const returned = program.callMain(args);
-    if (status === null) status = returned;
-    const files = {};
-    for (const name of program.FS.readdir(kOutputFolder).sort()) {
-      if (name === '.' || name === '..') continue;
-      files[name] = program.FS.readFile(kOutputFolder + '/' + name);
-    }
-    return {status, out: out.join('\n'), err: err.join('\n'), files};
+    const made = QuadsheetsRuns.Instantiate(await Compiled());
+    return QuadsheetsRuns.Run(made, await made.program, {args, sets, environment})[0];
   }
 
   // The workers (web/run-worker.js), each running one run at a time, and
@@ -421,7 +388,7 @@
   let screens = [];
 
   function Screen(i) {
-    if (!screens[i]) screens[i] = Compiled().then((module) => Instantiate(module, [], [], () => {}));
+    if (!screens[i]) screens[i] = Compiled().then((module) => QuadsheetsRuns.Instantiate(module).program);
     return screens[i];
   }
 

@@ -469,7 +469,7 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
       await driver.open();
       // In the workers, no instance can be made, as where the browser has
       // no memory for one.
-      await workerFault(`Instantiate = () => {
+      await workerFault(`QuadsheetsRuns.Instantiate = () => {
         const made = {out: [], err: [], status: null, program: Promise.reject(new RangeError('Out of memory'))};
         made.program.catch(() => {});
         return made;
@@ -530,7 +530,7 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
       await failsThenWorks(
           'The worksheets could not be made: the browser stopped the program (Out of bounds memory access).');
       // Stopped in the workers themselves, every run.
-      await workerFault(`Run = () => { throw new WebAssembly.RuntimeError('Out of bounds memory access'); };`);
+      await workerFault(`QuadsheetsRuns.Run = () => { throw new WebAssembly.RuntimeError('Out of bounds memory access'); };`);
       await fails('The worksheets could not be made: the browser stopped the program (Out of bounds memory access).');
       await workerSound();
       assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native);
@@ -608,8 +608,8 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
       // No run in the workers there are now ever ends, or none of their
       // instances is ever made; the workers that replace them are sound.
       // Each is ended, its run made again.
-      const kHangs = 'Run = () => { for (;;); };';
-      const kNeverMade = 'Instantiate = () => ({out: [], err: [], status: null, program: new Promise(() => {})});';
+      const kHangs = 'QuadsheetsRuns.Run = () => { for (;;); };';
+      const kNeverMade = 'QuadsheetsRuns.Instantiate = () => ({out: [], err: [], status: null, program: new Promise(() => {})});';
       for (const fault of [kHangs, kNeverMade]) {
         await workerFault(fault, {timeLimitMs: 10000, workers: 2 * agreeing});
         await driver.evaluate(() => {
