@@ -53,7 +53,6 @@
 (function (scope) {
   'use strict';
 
-  const kOutputFolder = '/out';
   // Zip entries carry this date, in local time as zip dates are, so the
   // same files give the same zip bytes everywhere.
   const kZipDate = new Date(2000, 0, 1, 0, 0, 0);
@@ -80,9 +79,9 @@
     // Workers that run the program, one a processor up to kMostWorkers;
     // none: each run on the page's own thread.
     workers: Math.max(1, Math.min(kMostWorkers, navigator.hardwareConcurrency || 1)),
-    // A run in a worker that has not ended this long after its start is
-    // stopped, and counts as a run the engine stopped. Native runs end in
-    // well under a second.
+    // A run in a worker that has not begun this long after it was handed
+    // over, or not ended this long after it began, is stopped, and counts
+    // as a run the engine stopped. Native runs end in well under a second.
     timeLimitMs: 30000,
   };
 
@@ -103,7 +102,7 @@
   }
 
   function ArgumentsFor(options) {
-    const args = ['-C', kOutputFolder];
+    const args = ['-C', QuadsheetsRuns.kOutputFolder];
     const seed = options.seed === undefined || options.seed === null ? '' : String(options.seed);
     if (seed !== '') args.push('--seed=' + seed);
     if (options.pdf !== false) {
@@ -123,6 +122,8 @@
   // instance (a trap, an abort, the time limit) rather than ending the
   // program's run.
   const Stops = (error) => error instanceof WebAssembly.RuntimeError || error instanceof Overran;
+
+  const Differ = () => new Error('the browser ran the program to different ends each time');
 
   function StopMessage(stop) {
     if (stop instanceof Overran) return stop.message;
@@ -153,7 +154,7 @@
       await Try();
     }
     if (stop !== null) throw new Error(StopMessage(stop));
-    throw new Error('the browser ran the program to different ends each time');
+    throw Differ();
   }
 
   // Compared four bytes at a time where both start on a word.
@@ -249,12 +250,17 @@
       if (waiting.length === 0) return;
       const job = waiting.shift();
       runner.job = job;
-      job.timer = setTimeout(() => Replace(runner, new Overran(OverranMessage())), settings.timeLimitMs);
+      Limit(runner);
       runner.worker.postMessage({id: job.id, args: job.args, sets: job.sets, environment: job.environment});
     }
   }
 
-  const OverranMessage = () => `the program did not end within ${settings.timeLimitMs / 1000} seconds`;
+  // Ends `runner`'s worker if its run has not moved on within the limit.
+  function Limit(runner) {
+    runner.job.timer = setTimeout(() => {
+      Replace(runner, new Overran(`the program did not end within ${settings.timeLimitMs / 1000} seconds`));
+    }, settings.timeLimitMs);
+  }
 
   // What a worker says of its run. The time limit counts from the run's
   // handing over, for an instance may never be made (WebKit's engine now
@@ -265,7 +271,7 @@
     if (job === null || job.id !== data.id) return;
     clearTimeout(job.timer);
     if (data.begun) {
-      job.timer = setTimeout(() => Replace(runner, new Overran(OverranMessage())), settings.timeLimitMs);
+      Limit(runner);
       return;
     }
     runner.job = null;
@@ -324,18 +330,17 @@
     });
   }
 
-  const Differ = () => new Error('the browser ran the program to different ends each time');
-
   // A make's runs as the one run that made them all: the first run's status,
   // messages and texts, and each set's PDFs from the run that made them.
   // Runs that differ in anything else are no result.
   function Joined(runs, shares) {
     const [first] = runs;
     if (runs.length === 1 || first.status !== 0) return first;
+    const texts = Object.keys(first.files).filter((name) => !/\.PDF$/.test(name)).length;
     const files = {};
     runs.forEach((run, k) => {
       if (run.status !== first.status || run.out !== first.out || run.err !== first.err) throw Differ();
-      let texts = 0;
+      let same_texts = 0;
       for (const [name, bytes] of Object.entries(run.files)) {
         const pdf = /^ROOTWK(\d)[XS]?\.PDF$/.exec(name);
         if (pdf) {
@@ -343,11 +348,11 @@
         } else if (!(name in first.files) || !SameBytes(bytes, first.files[name])) {
           throw Differ();
         } else {
-          ++texts;
+          ++same_texts;
         }
         files[name] = bytes;
       }
-      if (k > 0 && texts !== Object.keys(first.files).filter((name) => !/\.PDF$/.test(name)).length) throw Differ();
+      if (same_texts !== texts) throw Differ();
     });
     const sorted = {};
     for (const name of Object.keys(files).sort()) sorted[name] = files[name];

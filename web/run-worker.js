@@ -2,6 +2,7 @@
 // them (web/interface.js): on its own thread, and as the script of its
 // workers, which the page makes from the program's loader and this file.
 //
+//   QuadsheetsRuns.kOutputFolder         the folder main is told to write into
 //   QuadsheetsRuns.Instantiate(module)   a new instance, {program: a promise
 //                                        of it, out, err, status}
 //   QuadsheetsRuns.Run(made, program, {args, sets, environment})
@@ -65,7 +66,7 @@
     return [{status, out: made.out.join('\n'), err: made.err.join('\n'), files}, buffers];
   }
 
-  const runs = {Instantiate, Run};
+  const runs = {kOutputFolder, Instantiate, Run};
   scope.QuadsheetsRuns = runs;
   if (typeof WorkerGlobalScope === 'undefined' || !(scope instanceof WorkerGlobalScope)) return;
 

@@ -358,13 +358,13 @@ void SoftExtended::Digits18(const SoftExtended& x, char digits[18], int* exponen
 }
 
 bool SoftExtended::ToWhole(std::int32_t* value) const {
-  if (kind_ == MPFR_ZERO_KIND || kind_ == -MPFR_ZERO_KIND) {
+  if (IsZero()) {
     *value = 0;
     return true;
   }
   // A regular value is 0.1xxx... x 2^exponent_, the 64 bits most significant
   // limb last.
-  if ((kind_ != MPFR_REGULAR_KIND && kind_ != -MPFR_REGULAR_KIND) || exponent_ < 1 ||
+  if (!IsRegular() || exponent_ < 1 ||
       exponent_ > 31) {
     return false;
   }

@@ -86,10 +86,7 @@ class SoftExtended {
 
   bool IsNan() const { return kind_ == MPFR_NAN_KIND || kind_ == -MPFR_NAN_KIND; }
   bool IsNegative() const { return kind_ < 0; }
-  bool IsFinite() const {
-    return kind_ == MPFR_REGULAR_KIND || kind_ == -MPFR_REGULAR_KIND || kind_ == MPFR_ZERO_KIND ||
-           kind_ == -MPFR_ZERO_KIND;
-  }
+  bool IsFinite() const { return IsRegular() || IsZero(); }
 
   // The model's own operations, for the functions of
   // services/arithmetic/extended.h.

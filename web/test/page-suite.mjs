@@ -435,11 +435,15 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
       await driver.open();
     });
 
-    // Make pressed: the make fails with `words`; pressed again, it works.
-    const failsThenWorks = async (words) => {
+    // Make pressed: the make fails with `words`.
+    const fails = async (words) => {
       await driver.click('#make');
       await waitFor(`() => document.getElementById('status').textContent === 'Nothing was made.'`);
       assert.equal(await text('#seed-error'), words);
+    };
+    // Make pressed: the make fails with `words`; pressed again, it works.
+    const failsThenWorks = async (words) => {
+      await fails(words);
       await driver.click('#make');
       await waitFor(`() => !document.getElementById('results').hidden`);
       assert.match(await text('#status'), /^Ready: \d+ files\.$/);
@@ -453,17 +457,13 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
       script.textContent = script.dataset.sound + '\n' + source;
       await quadsheets.configure(settings);
     }, source, settings);
-    const workerSound = (settings = {}) => driver.evaluate(async (settings) => {
+    // The workers made from now on run their script as it is; with
+    // `settings`, they are made now.
+    const workerSound = (settings) => driver.evaluate(async (settings) => {
       const script = document.getElementById('quadsheets-worker');
       script.textContent = script.dataset.sound;
-      await quadsheets.configure(settings);
+      if (settings) await quadsheets.configure(settings);
     }, settings);
-    // Make pressed: the make fails with `words`.
-    const fails = async (words) => {
-      await driver.click('#make');
-      await waitFor(`() => document.getElementById('status').textContent === 'Nothing was made.'`);
-      assert.equal(await text('#seed-error'), words);
-    };
 
     test('a make whose program the browser cannot start says so, and the next make works', kTimeout, async () => {
       await driver.open();
@@ -475,7 +475,7 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
         return made;
       };`);
       await fails('The worksheets could not be made: Out of memory.');
-      await workerSound();
+      await workerSound({});
       // On the page's own thread, the browser refuses the next instance once.
       await driver.evaluate(async () => {
         await quadsheets.configure({workers: 0});
@@ -532,7 +532,7 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
       // Stopped in the workers themselves, every run.
       await workerFault(`QuadsheetsRuns.Run = () => { throw new WebAssembly.RuntimeError('Out of bounds memory access'); };`);
       await fails('The worksheets could not be made: the browser stopped the program (Out of bounds memory access).');
-      await workerSound();
+      await workerSound({});
       assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native);
     });
 
@@ -612,10 +612,7 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
       const kNeverMade = 'QuadsheetsRuns.Instantiate = () => ({out: [], err: [], status: null, program: new Promise(() => {})});';
       for (const fault of [kHangs, kNeverMade]) {
         await workerFault(fault, {timeLimitMs: 10000, workers: 2 * agreeing});
-        await driver.evaluate(() => {
-          const script = document.getElementById('quadsheets-worker');
-          script.textContent = script.dataset.sound;
-        });
+        await workerSound();
         assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native, fault);
       }
       // No run ever ends.
