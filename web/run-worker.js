@@ -10,6 +10,8 @@
 //     bit a set) with `environment` among its variables; returns [{status,
 //     out, err, files}, the files' buffers]; throws what stopped the
 //     instance where it was stopped
+//   QuadsheetsRuns.Contents(FS, path)    the bytes of a file of an
+//                                        instance's file system
 //
 // In a worker the page sends it messages:
 //   {module}                       the compiled program, once, first
@@ -50,23 +52,37 @@
     return made;
   }
 
+  // The bytes of the file at `path`, a Uint8Array. The program writes each
+  // file in one write, which leaves the file a buffer of its exact size;
+  // that buffer is taken as it is, for copying it cost a run a tenth of its
+  // time. Any other file is copied.
+  function Contents(FS, path) {
+    const node = FS.lookupPath(path).node;
+    const bytes = node.contents;
+    if (ArrayBuffer.isView(bytes) && bytes.byteOffset === 0 && bytes.byteLength === node.usedBytes &&
+        bytes.buffer.byteLength === node.usedBytes) {
+      return new Uint8Array(bytes.buffer);
+    }
+    return FS.readFile(path);
+  }
+
   function Run(made, program, {args, sets, environment}) {
     program.FS.mkdir(kOutputFolder);
     Object.assign(program.ENV, environment || {});
     program._quadsheets_make_pdfs_of(sets);
     const returned = program.callMain(args);
     const files = {};
-    const buffers = [];
+    const buffers = new Set();
     for (const name of program.FS.readdir(kOutputFolder).sort()) {
       if (name === '.' || name === '..') continue;
-      files[name] = program.FS.readFile(kOutputFolder + '/' + name);
-      buffers.push(files[name].buffer);
+      files[name] = Contents(program.FS, kOutputFolder + '/' + name);
+      buffers.add(files[name].buffer);
     }
     const status = made.status === null ? returned : made.status;
-    return [{status, out: made.out.join('\n'), err: made.err.join('\n'), files}, buffers];
+    return [{status, out: made.out.join('\n'), err: made.err.join('\n'), files}, [...buffers]];
   }
 
-  const runs = {kOutputFolder, Instantiate, Run};
+  const runs = {kOutputFolder, Instantiate, Run, Contents};
   scope.QuadsheetsRuns = runs;
   if (typeof WorkerGlobalScope === 'undefined' || !(scope instanceof WorkerGlobalScope)) return;
 

@@ -601,6 +601,32 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
       assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native);
     });
 
+    test('a run\'s files are read back whole, however the program wrote them', kTimeout, async () => {
+      await driver.open();
+      const read = await driver.evaluate(async () => {
+        const text = document.getElementById('quadsheets-program').textContent.trim();
+        const module = await WebAssembly.compile(Uint8Array.from(atob(text), (c) => c.charCodeAt(0)));
+        const {FS} = await QuadsheetsRuns.Instantiate(module).program;
+        const bytes = Uint8Array.from({length: 150}, (_, i) => (i * 37) & 0xFF);
+        // In one write from the program's memory, as the program writes;
+        // in two, which leave the file room to grow; and none.
+        FS.writeFile('/whole', new Int8Array(bytes.buffer));
+        const stream = FS.open('/pieces', 'w');
+        FS.write(stream, bytes, 0, 100);
+        FS.write(stream, bytes, 100, 50);
+        FS.close(stream);
+        FS.writeFile('/empty', new Uint8Array(0));
+        const Read = (path) => {
+          const got = QuadsheetsRuns.Contents(FS, path);
+          return [got instanceof Uint8Array, Array.from(got)];
+        };
+        return {whole: Read('/whole'), pieces: Read('/pieces'), empty: Read('/empty'), bytes: Array.from(bytes)};
+      });
+      assert.deepEqual(read.whole, [true, read.bytes]);
+      assert.deepEqual(read.pieces, [true, read.bytes]);
+      assert.deepEqual(read.empty, [true, []]);
+    });
+
     test('a run that outlasts the time limit is ended and run again; a make that always does says so', kTimeout,
          async () => {
       await driver.open();
