@@ -117,6 +117,18 @@
 
   // A run that did not end within the time limit, stopped by the page.
   class Overran extends Error {}
+  const Overrun = () => new Overran(`the program did not end within ${settings.timeLimitMs / 1000} seconds`);
+
+  // `promise`, an instance being made on the page's thread, or an Overran
+  // where it has not settled within the time limit: WebKit's engine now and
+  // then never settles one, and nothing else would end the wait.
+  function WithinLimit(promise) {
+    let timer;
+    const limit = new Promise((_, reject) => {
+      timer = setTimeout(() => reject(Overrun()), settings.timeLimitMs);
+    });
+    return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
+  }
 
   // True when `error`, thrown by a call into an instance, stopped the
   // instance (a trap, an abort, the time limit) rather than ending the
@@ -186,12 +198,14 @@
   // Runs the program with `args` on a new instance on the page's thread,
   // making the PDFs of `sets`; resolves to its exit status, what it wrote on
   // its two streams and the files of its folder. Throws what stopped the
-  // instance where it was stopped, and rejects where the browser cannot
-  // make an instance (no memory for one, say), so that a make fails with a
-  // message instead of never ending.
+  // instance where it was stopped (an instance not made within the time
+  // limit among them), and rejects where the browser cannot make an
+  // instance (no memory for one, say), so that a make fails with a message
+  // instead of never ending.
   async function RunHere(args, sets, environment) {
     const made = QuadsheetsRuns.Instantiate(await Compiled());
-    return QuadsheetsRuns.Run(made, await made.program, {args, sets, environment})[0];
+    const program = await WithinLimit(made.program);
+    return QuadsheetsRuns.Run(made, program, {args, sets, environment})[0];
   }
 
   // The workers (web/run-worker.js), each running one run at a time, and
@@ -258,7 +272,7 @@
   // Ends `runner`'s worker if its run has not moved on within the limit.
   function Limit(runner) {
     runner.job.timer = setTimeout(() => {
-      Replace(runner, new Overran(`the program did not end within ${settings.timeLimitMs / 1000} seconds`));
+      Replace(runner, Overrun());
     }, settings.timeLimitMs);
   }
 
@@ -393,20 +407,26 @@
   let screens = [];
 
   function Screen(i) {
-    if (!screens[i]) screens[i] = Compiled().then((module) => QuadsheetsRuns.Instantiate(module).program);
+    if (!screens[i]) screens[i] = Compiled().then((module) => WithinLimit(QuadsheetsRuns.Instantiate(module).program));
     return screens[i];
   }
 
   // Calls `name` on the screen instances, checked as a run is: each attempt
   // asks an instance of its own, and those that were stopped or outvoted
-  // are left for new ones.
+  // are left for new ones; where no answer stands, every one is left.
   async function OnScreen(name, returns, types, values) {
     const answers = [];
-    const result = await Agreed(async (attempt) => {
-      const program = await Screen(attempt);
-      answers[attempt] = program.ccall(name, returns, types, values);
-      return answers[attempt];
-    }, (a, b) => a === b);
+    let result;
+    try {
+      result = await Agreed(async (attempt) => {
+        const program = await Screen(attempt);
+        answers[attempt] = program.ccall(name, returns, types, values);
+        return answers[attempt];
+      }, (a, b) => a === b);
+    } catch (error) {
+      screens = [];
+      throw error;
+    }
     screens = screens.filter((_, i) => answers[i] === result).slice(0, kAgreeing);
     return result;
   }

@@ -486,6 +486,22 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
         };
       });
       await failsThenWorks('The worksheets could not be made: Out of memory.');
+      // A sheet on screen whose instances the browser refuses: no sheet;
+      // asked again, with the browser sound, the sheet.
+      await driver.open();
+      const sheet = NativeTexts(['--seed=2027'])['ROOTWK37.QIZ'];
+      const shown = await driver.evaluate(async (sheet, refusals) => {
+        const factory = window.QuadsheetsProgram;
+        window.QuadsheetsProgram = () => {
+          if (--refusals === 0) window.QuadsheetsProgram = factory;
+          return Promise.reject(new RangeError('Out of memory'));
+        };
+        let refused = null;
+        await quadsheets.sheetView(sheet).catch((error) => { refused = error.message; });
+        return {refused, view: await quadsheets.sheetView(sheet)};
+      }, sheet, agreeing);
+      assert.equal(shown.refused, 'Out of memory');
+      assert.match(shown.view, /<math/);
     });
 
     // The next `count` runs that make set 5's PDFs, and the next `count`
@@ -646,6 +662,29 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
       await fails('The worksheets could not be made: the program did not end within 0.5 seconds.');
       await workerSound({timeLimitMs: 30000});
       assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native);
+      // On the page's own thread, where nothing can end a run, an instance
+      // is never made, once for a make and once for a sheet on screen: the
+      // wait ends at the limit, and a new instance makes the result.
+      const sheet = NativeTexts(['--seed=2027'])['ROOTWK37.QIZ'];
+      const view = () => driver.evaluate((sheet) => Promise.race([
+        quadsheets.sheetView(sheet),
+        new Promise((_, reject) => setTimeout(() => reject(new Error('no sheet within a minute')), 60000))]), sheet);
+      const right = await view();
+      for (const call of ['make', 'sheet']) {
+        await driver.open();
+        await driver.evaluate(async () => {
+          await quadsheets.configure({workers: 0, timeLimitMs: 3000});
+          const instantiate = QuadsheetsRuns.Instantiate;
+          QuadsheetsRuns.Instantiate = () => {
+            QuadsheetsRuns.Instantiate = instantiate;
+            window.neverMade = true;
+            return {out: [], err: [], status: null, program: new Promise(() => {})};
+          };
+        });
+        if (call === 'make') assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native);
+        else assert.equal(await view(), right);
+        assert.equal(await driver.evaluate(() => window.neverMade), true, call);
+      }
     });
 
     test('a make whose runs differ in their texts is no result', kTimeout, async () => {
