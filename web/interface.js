@@ -70,9 +70,11 @@
   const kEverySet = (1 << kSets) - 1;
   // At most this many workers run the program at once. More are no faster
   // (every run writes every text), and each holds an instance's memory:
-  // four made a make in Chromium and Firefox as fast as six or eight, and
-  // in WebKit faster (doc/performance.md).
-  const kMostWorkers = 4;
+  // five, a share of two sets each, made a make in Chromium and Firefox a
+  // tenth faster than four and as fast as six; in WebKit, where each share
+  // is two runs, four are as fast as five and faster than six, and each
+  // worker more slows the first make after a load (doc/performance.md).
+  const kMostWorkers = kAgreeing === 1 ? 5 : 4;
 
   // How the page runs the program (quadsheets.configure).
   const settings = {
