@@ -9,8 +9,9 @@
 // problem blocks run in number order, the key gets its form feed and one
 // CloseAll closes the set; with --pdf, the set's PDFs are then started from
 // the eleven closed texts (where options.pdf_sets names the set), and with
-// --moodle its questions added to the quiz. After set 9, with --pdf the PDFs are placed in set order, with
-// --moodle the quiz after them, and with --sync the directory is flushed.
+// --moodle its questions added to the quiz. After set 9, with --pdf the
+// PDFs are placed in set order, with --moodle the quiz after them, and with
+// --sync the directory is flushed.
 // EndRun then ends the process.
 
 #ifndef QUADSHEETS_GENERATOR_DRIVER_H_
