@@ -11,6 +11,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
+
+#include "services/host/memory_files.h"
 #endif
 
 #include "generator/command_line.h"
@@ -18,6 +20,7 @@
 #include "generator/run_options.h"
 #include "generator/set_pdf.h"
 #include "services/host/failure.h"
+#include "services/host/host_files.h"
 #include "services/host/host_paths.h"
 #include "services/host/quoting.h"
 
@@ -33,6 +36,31 @@ std::uint16_t page_pdf_sets = quadsheets::RunOptions::kEverySet;
 // sets whose PDFs this instance's run makes, set q's as bit q.
 extern "C" EMSCRIPTEN_KEEPALIVE void quadsheets_make_pdfs_of(int sets) {
   page_pdf_sets = static_cast<std::uint16_t>(sets & quadsheets::RunOptions::kEverySet);
+}
+
+// The run writes its files into the instance's own memory, for the page to
+// read back when main has ended: handing each one through the page's file
+// system, which is JavaScript, cost a run a quarter of its time. Never
+// destroyed, so that the files outlive exit.
+quadsheets::MemoryFiles& PageFiles() {
+  static quadsheets::MemoryFiles* const files = new quadsheets::MemoryFiles;
+  return *files;
+}
+
+// The files the run left, as a table of 32-bit words: their count, then for
+// each file in name order the address and length of its name and of its
+// bytes. Valid until the next call or the next write.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint32_t* quadsheets_files() {
+  static std::vector<std::uint32_t>* const table = new std::vector<std::uint32_t>;
+  auto word = [](const void* address) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address));
+  };
+  table->assign(1, static_cast<std::uint32_t>(PageFiles().Files().size()));
+  for (const auto& [name, bytes] : PageFiles().Files()) {
+    table->insert(table->end(), {word(name.data()), static_cast<std::uint32_t>(name.size()),
+                                 word(bytes->data.get()), static_cast<std::uint32_t>(bytes->size)});
+  }
+  return table->data();
 }
 #endif
 
@@ -101,6 +129,7 @@ int main(int argc, char** argv) {
   line.options.directory = ShownDirectory(line.directories);
 #ifdef __EMSCRIPTEN__
   line.options.pdf_sets = page_pdf_sets;
+  quadsheets::UseHostFiles(&PageFiles());
 #endif
   quadsheets::SetVerboseReport(line.options.verbose);
   quadsheets::RunWorksheets(line.options);

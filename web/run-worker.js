@@ -10,8 +10,9 @@
 //     bit a set) with `environment` among its variables; returns [{status,
 //     out, err, files}, the files' buffers]; throws what stopped the
 //     instance where it was stopped
-//   QuadsheetsRuns.Contents(FS, path)    the bytes of a file of an
-//                                        instance's file system
+//   QuadsheetsRuns.Files(program)        the files the run on `program`
+//                                        left: {NAME: Uint8Array}, each
+//                                        its own buffer, names in order
 //
 // In a worker the page sends it messages:
 //   {module}                       the compiled program, once, first
@@ -52,18 +53,23 @@
     return made;
   }
 
-  // The bytes of the file at `path`, a Uint8Array. The program writes each
-  // file in one write, which leaves the file a buffer of its exact size;
-  // that buffer is taken as it is, for copying it cost a run a tenth of its
-  // time. Any other file is copied.
-  function Contents(FS, path) {
-    const node = FS.lookupPath(path).node;
-    const bytes = node.contents;
-    if (ArrayBuffer.isView(bytes) && bytes.byteOffset === 0 && bytes.byteLength === node.usedBytes &&
-        bytes.buffer.byteLength === node.usedBytes) {
-      return new Uint8Array(bytes.buffer);
+  const kNames = new TextDecoder();
+
+  // The program writes its files into its own memory (generator/main.cc),
+  // where they are read from its table of them; each is copied out, so that
+  // it holds no more than its bytes and can be handed on by itself.
+  function Files(program) {
+    const at = program._quadsheets_files();
+    // Read after the call, which may have grown the memory.
+    const heap = program.HEAPU8;
+    const count = new Uint32Array(heap.buffer, at, 1)[0];
+    const table = new Uint32Array(heap.buffer, at + 4, 4 * count);
+    const files = {};
+    for (let i = 0; i < 4 * count; i += 4) {
+      const name = kNames.decode(heap.subarray(table[i], table[i] + table[i + 1]));
+      files[name] = heap.slice(table[i + 2], table[i + 2] + table[i + 3]);
     }
-    return FS.readFile(path);
+    return files;
   }
 
   function Run(made, program, {args, sets, environment}) {
@@ -71,18 +77,13 @@
     Object.assign(program.ENV, environment || {});
     program._quadsheets_make_pdfs_of(sets);
     const returned = program.callMain(args);
-    const files = {};
-    const buffers = new Set();
-    for (const name of program.FS.readdir(kOutputFolder).sort()) {
-      if (name === '.' || name === '..') continue;
-      files[name] = Contents(program.FS, kOutputFolder + '/' + name);
-      buffers.add(files[name].buffer);
-    }
+    const files = Files(program);
     const status = made.status === null ? returned : made.status;
-    return [{status, out: made.out.join('\n'), err: made.err.join('\n'), files}, [...buffers]];
+    return [{status, out: made.out.join('\n'), err: made.err.join('\n'), files},
+            Object.values(files).map((bytes) => bytes.buffer)];
   }
 
-  const runs = {kOutputFolder, Instantiate, Run, Contents};
+  const runs = {kOutputFolder, Instantiate, Run, Files};
   scope.QuadsheetsRuns = runs;
   if (typeof WorkerGlobalScope === 'undefined' || !(scope instanceof WorkerGlobalScope)) return;
 

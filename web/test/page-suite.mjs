@@ -617,30 +617,39 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
       assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native);
     });
 
-    test('a run\'s files are read back whole, however the program wrote them', kTimeout, async () => {
+    test('a run\'s files are read back from the program\'s memory whole, each by itself', kTimeout, async () => {
       await driver.open();
-      const read = await driver.evaluate(async () => {
+      // A run on the page's thread, as a worker makes it: texts, one set's
+      // PDFs, worked solutions and the quiz.
+      const args = ['--seed=2027', '--pdf', '--paper=a4', '--solutions', '--moodle'];
+      const read = await driver.evaluate(async (args) => {
         const text = document.getElementById('quadsheets-program').textContent.trim();
         const module = await WebAssembly.compile(Uint8Array.from(atob(text), (c) => c.charCodeAt(0)));
-        const {FS} = await QuadsheetsRuns.Instantiate(module).program;
-        const bytes = Uint8Array.from({length: 150}, (_, i) => (i * 37) & 0xFF);
-        // In one write from the program's memory, as the program writes;
-        // in two, which leave the file room to grow; and none.
-        FS.writeFile('/whole', new Int8Array(bytes.buffer));
-        const stream = FS.open('/pieces', 'w');
-        FS.write(stream, bytes, 0, 100);
-        FS.write(stream, bytes, 100, 50);
-        FS.close(stream);
-        FS.writeFile('/empty', new Uint8Array(0));
-        const Read = (path) => {
-          const got = QuadsheetsRuns.Contents(FS, path);
-          return [got instanceof Uint8Array, Array.from(got)];
-        };
-        return {whole: Read('/whole'), pieces: Read('/pieces'), empty: Read('/empty'), bytes: Array.from(bytes)};
-      });
-      assert.deepEqual(read.whole, [true, read.bytes]);
-      assert.deepEqual(read.pieces, [true, read.bytes]);
-      assert.deepEqual(read.empty, [true, []]);
+        const made = QuadsheetsRuns.Instantiate(module);
+        const program = await made.program;
+        const [run, buffers] = QuadsheetsRuns.Run(made, program, {args: ['-C', '/out', ...args], sets: 1 << 3});
+        const files = {};
+        for (const [name, bytes] of Object.entries(run.files)) {
+          let binary = '';
+          for (let i = 0; i < bytes.length; i += 0x8000) {
+            binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+          }
+          const own = bytes instanceof Uint8Array && bytes.buffer.byteLength === bytes.length;
+          files[name] = {base64: btoa(binary), own};
+        }
+        return {status: run.status, files, handed: buffers.length, names: Object.keys(run.files)};
+      }, args);
+      assert.equal(read.status, 0);
+      const native = NativeDigests(args);
+      const expected = Object.keys(native).filter((name) => !/^ROOTWK\d[XS]?\.PDF$/.test(name) || name[6] === '3');
+      assert.deepEqual(read.names, expected);
+      const digests = {};
+      for (const [name, file] of Object.entries(read.files)) {
+        digests[name] = sha256(Buffer.from(file.base64, 'base64'));
+        assert.ok(file.own, `${name} is a view of more than its bytes`);
+      }
+      assert.deepEqual(digests, Object.fromEntries(expected.map((name) => [name, native[name]])));
+      assert.equal(read.handed, expected.length);
     });
 
     test('a run that outlasts the time limit is ended and run again; a make that always does says so', kTimeout,
