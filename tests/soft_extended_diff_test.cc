@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -290,7 +291,7 @@ long double WholeNumberOperand(Operands& o) {
 TEST(SoftExtendedDifferentialTest, SquareRoot) {
   CheckUnary("sqrt", [](long double a) { return std::sqrt(a); }, SquareRootOf,
              [](Operands& o) -> long double {
-               switch (o.Between(0, 3)) {
+               switch (o.Between(0, 4)) {
                  case 0: return o.Any();
                  case 1: {
                    // Perfect squares, and their neighbours.
@@ -300,6 +301,15 @@ TEST(SoftExtendedDifferentialTest, SquareRoot) {
                    return step == 0 ? square : std::nextafter(square, step * INFINITY);
                  }
                  case 2: return o.WithExponent(0, 5);
+                 case 3: {
+                   // The least and largest significands, either parity of
+                   // exponent: 2^63 + 1 with an odd one has a root just
+                   // below halfway between two values, the remainder of
+                   // its whole root exactly that root.
+                   auto near = static_cast<std::uint64_t>(o.Between(0, 3));
+                   std::uint64_t bits = o.Coin() ? (std::uint64_t{1} << 63) + near : ~near;
+                   return std::ldexp(static_cast<long double>(bits), o.Between(-80, 16));
+                 }
                  default: return std::fabs(o.Any());
                }
              });
@@ -362,8 +372,15 @@ TEST(SoftExtendedDifferentialTest, NarrowingToFloat) {
         if (o.Coin()) x = -x;
         break;
       }
-      case 3: x = std::ldexp(o.WithExponent(16383, 16383), 127) * (o.Coin() ? 1.99999L : 1.0L);
-        break;  // next to the largest float
+      case 3:  // next to the largest float, or halfway from it to 2^128 (up: an overflow)
+        if (o.Coin()) {
+          x = std::ldexp(o.WithExponent(16383, 16383), 127) * (o.Coin() ? 1.99999L : 1.0L);
+        } else {
+          x = static_cast<long double>(FLT_MAX) + std::ldexp(1.0L, 103) +
+              o.Between(-1, 1) * std::ldexp(1.0L, 64);
+          if (o.Coin()) x = -x;
+        }
+        break;
       default: x = o.WithExponent(16383 - 160, 16383 - 120); break;  // float subnormals
     }
     float native = 0;

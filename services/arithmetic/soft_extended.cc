@@ -3,9 +3,12 @@
 
 #include "services/arithmetic/extended.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+
+#include "services/arithmetic/bit_cast.h"
 
 namespace quadsheets {
 
@@ -233,6 +236,27 @@ struct Direct {
     return Finish(a.IsNegative() != b.IsNegative(), exponent, quotient, twice_remainder > divisor, out);
   }
 
+  static bool SquareRoot(const SoftExtended& x, SoftExtended* out) {
+    if (!x.IsRegular() || x.IsNegative()) return false;
+    if (x.exponent_ < kLeastExponent || x.exponent_ > kMostExponent) return false;
+    // x = m / 2^64 x 2^e, and its root r / 2^64 x 2^((e + 1) / 2) with r
+    // of 64 bits: r^2 = m x 2^64 for an even e, m x 2^63 for an odd one.
+    const bool odd = (x.exponent_ & 1) != 0;
+    const Wide square = Wide{x.Bits()} << (odd ? 63 : 64);
+    // From the double's root, within a few thousand of r; one Newton step
+    // from there is within one, and the floor is then found exactly.
+    auto root = static_cast<std::uint64_t>(
+        std::min(std::sqrt(static_cast<double>(square)), 18446744073709549568.0));
+    Wide next = (Wide{root} + square / root) >> 1;
+    root = next >> 64 != 0 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(next);
+    while (Wide{root} * root > square) --root;
+    while (root != ~std::uint64_t{0} && Wide{root + 1} * (root + 1) <= square) ++root;
+    // Up where the root is above root + 1/2: where the remainder exceeds
+    // root, for (root + 1/2)^2 = root^2 + root + 1/4. Never exactly half.
+    const Wide remainder = square - Wide{root} * root;
+    return Finish(false, (x.exponent_ + 1) >> 1, root, remainder > root, out);
+  }
+
   static int CountLeadingZeros(Wide x) {
     const auto high = static_cast<std::uint64_t>(x >> 64);
     return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(x));
@@ -241,7 +265,28 @@ struct Direct {
   static bool Sum(const SoftExtended&, const SoftExtended&, bool, SoftExtended*) { return false; }
   static bool Product(const SoftExtended&, const SoftExtended&, SoftExtended*) { return false; }
   static bool Quotient(const SoftExtended&, const SoftExtended&, SoftExtended*) { return false; }
+  static bool SquareRoot(const SoftExtended&, SoftExtended*) { return false; }
 #endif
+
+  // x rounded to a float, where that is a normal float.
+  static bool Narrow(const SoftExtended& x, float* out) {
+    // A normal float is 0.1b... x 2^e with e from -125 to 128.
+    constexpr mpfr_exp_t kLeastFloat = -125;
+    constexpr mpfr_exp_t kMostFloat = 128;
+    if (!x.IsRegular() || x.exponent_ < kLeastFloat || x.exponent_ > kMostFloat) return false;
+    const std::uint64_t bits = x.Bits();
+    auto kept = static_cast<std::uint32_t>(bits >> 40);
+    mpfr_exp_t exponent = x.exponent_;
+    if (RoundsUp(kept, bits << 24) && ++kept == std::uint32_t{1} << 24) {
+      kept = std::uint32_t{1} << 23;
+      ++exponent;
+    }
+    if (exponent > kMostFloat) return false;
+    const std::uint32_t sign = x.IsNegative() ? std::uint32_t{1} << 31 : 0;
+    const auto biased = static_cast<std::uint32_t>(exponent - 1 + 127);
+    *out = std::bit_cast<float>(sign | biased << 23 | (kept & 0x7FFFFF));
+    return true;
+  }
 };
 
 SoftExtended operator+(const SoftExtended& a, const SoftExtended& b) {
@@ -321,7 +366,9 @@ void SoftExtended::FromUnsigned(unsigned long long x) {
 }
 
 float SoftExtended::ToFloat() const {
-  float narrow = mpfr_get_flt(MpfrView(*this).get(), MPFR_RNDN);
+  float narrow;
+  if (Direct::Narrow(*this, &narrow)) return narrow;
+  narrow = mpfr_get_flt(MpfrView(*this).get(), MPFR_RNDN);
   // The native narrowing flags a finite value that rounds to infinity.
   if (IsFinite() && std::isinf(narrow)) {
     pending_faults |= kOverflowFault;
@@ -343,7 +390,10 @@ unsigned long long SoftExtended::ToUnsigned() const {
 
 SoftExtended SoftExtended::Floor(const SoftExtended& x) { return Unary(quadsheets::Floor, x); }
 SoftExtended SoftExtended::NearestWhole(const SoftExtended& x) { return Unary(mpfr_rint, x); }
-SoftExtended SoftExtended::SquareRoot(const SoftExtended& x) { return Unary(mpfr_sqrt, x); }
+SoftExtended SoftExtended::SquareRoot(const SoftExtended& x) {
+  SoftExtended root;
+  return Direct::SquareRoot(x, &root) ? root : Unary(mpfr_sqrt, x);
+}
 SoftExtended SoftExtended::Pow(const SoftExtended& x, const SoftExtended& y) {
   return Binary(mpfr_pow, x, y);
 }
