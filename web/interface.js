@@ -104,7 +104,7 @@
   }
 
   function ArgumentsFor(options) {
-    const args = ['-C', QuadsheetsRuns.kOutputFolder];
+    const args = [];
     const seed = options.seed === undefined || options.seed === null ? '' : String(options.seed);
     if (seed !== '') args.push('--seed=' + seed);
     if (options.pdf !== false) {
@@ -199,7 +199,7 @@
 
   // Runs the program with `args` on a new instance on the page's thread,
   // making the PDFs of `sets`; resolves to its exit status, what it wrote on
-  // its two streams and the files of its folder. Throws what stopped the
+  // its two streams and the files it wrote. Throws what stopped the
   // instance where it was stopped (an instance not made within the time
   // limit among them), and rejects where the browser cannot make an
   // instance (no memory for one, say), so that a make fails with a message

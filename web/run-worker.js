@@ -2,7 +2,6 @@
 // them (web/interface.js): on its own thread, and as the script of its
 // workers, which the page makes from the program's loader and this file.
 //
-//   QuadsheetsRuns.kOutputFolder         the folder main is told to write into
 //   QuadsheetsRuns.Instantiate(module)   a new instance, {program: a promise
 //                                        of it, out, err, status}
 //   QuadsheetsRuns.Run(made, program, {args, sets, environment})
@@ -19,7 +18,7 @@
 //   {id, args, sets, environment}  a run
 // and the worker says {id, begun: true} as the run's main starts, then
 // answers each run with one of
-//   {id, run: {status, out, err, files}}  the run's end and its folder's files
+//   {id, run: {status, out, err, files}}  the run's end and the files it wrote
 //   {id, stopped: message}  the engine stopped the instance (a trap, an abort)
 //   {id, failed: message}   no instance could be made (no memory for one)
 // While it waits for a run, the worker makes the instance that run will use.
@@ -27,8 +26,6 @@
 // page's tests can make them faulty there.
 (function (scope) {
   'use strict';
-
-  const kOutputFolder = '/out';
 
   function Instantiate(module) {
     const made = {out: [], err: [], status: null};
@@ -73,7 +70,6 @@
   }
 
   function Run(made, program, {args, sets, environment}) {
-    program.FS.mkdir(kOutputFolder);
     Object.assign(program.ENV, environment || {});
     program._quadsheets_make_pdfs_of(sets);
     const returned = program.callMain(args);
@@ -83,7 +79,7 @@
             Object.values(files).map((bytes) => bytes.buffer)];
   }
 
-  const runs = {kOutputFolder, Instantiate, Run, Files};
+  const runs = {Instantiate, Run, Files};
   scope.QuadsheetsRuns = runs;
   if (typeof WorkerGlobalScope === 'undefined' || !(scope instanceof WorkerGlobalScope)) return;
 

@@ -627,7 +627,7 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
         const module = await WebAssembly.compile(Uint8Array.from(atob(text), (c) => c.charCodeAt(0)));
         const made = QuadsheetsRuns.Instantiate(module);
         const program = await made.program;
-        const [run, buffers] = QuadsheetsRuns.Run(made, program, {args: ['-C', '/out', ...args], sets: 1 << 3});
+        const [run, buffers] = QuadsheetsRuns.Run(made, program, {args, sets: 1 << 3});
         const files = {};
         for (const [name, bytes] of Object.entries(run.files)) {
           let binary = '';
