@@ -316,20 +316,6 @@
     });
   }
 
-  // The first run in a page is slow while the engine compiles the program's
-  // hot code (half a second in WebKit's engine), and what it compiles
-  // serves every worker. So once the page is ready one idle worker makes a
-  // run of its own, a make's worth whose result counts for nothing, and a
-  // teacher's first make finds the code compiled; the other workers stay
-  // free for what the page is asked meanwhile.
-  function WarmUp() {
-    const runner = runners.find((idle) => idle.job === null);
-    if (runner === undefined) return;
-    runner.job = {id: ++lastJob, resolve: () => {}, reject: () => {}};
-    Limit(runner);
-    runner.worker.postMessage({id: runner.job.id, args: ['--pdf', '--paper=a4'], sets: kEverySet, environment: {}});
-  }
-
   // One run of the program on an instance of its own, in a worker where the
   // page has them: main's arguments, the sets whose PDFs it makes (a bit
   // each), variables of its environment. Resolves to {status, out, err,
@@ -413,11 +399,7 @@
   // REQUIRES: no run is under way.
   async function Configure(changes) {
     Object.assign(settings, changes);
-    for (const runner of runners.splice(0)) {
-      // A warm-up may be under way; nothing waits for it.
-      if (runner.job !== null) clearTimeout(runner.job.timer);
-      runner.worker.terminate();
-    }
+    for (const runner of runners.splice(0)) runner.worker.terminate();
     await StartRunners();
     return {...settings};
   }
@@ -483,5 +465,5 @@
 
   scope.quadsheets = {make: Make, zip: Zip, zipName: ZipName, usage: Usage, run: Run, runOnce: RunOnce,
                       sheetView: SheetView, markSheet: MarkSheet, configure: Configure, shares: Shares,
-                      ready: () => StartRunners().then(() => true), warmUp: WarmUp, agreeing: kAgreeing};
+                      ready: () => StartRunners().then(() => true), agreeing: kAgreeing};
 })(window);

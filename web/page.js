@@ -441,7 +441,6 @@
     // When the page became ready, in ms from its navigation (bench/web.mjs).
     document.documentElement.dataset.readyAt = performance.now().toFixed(1);
     document.documentElement.dataset.ready = 'true';
-    quadsheets.warmUp();
   }
 
   function Failed(error) {

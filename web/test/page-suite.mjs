@@ -617,50 +617,6 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
       assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native);
     });
 
-    test('a warm-up is one run on one idle worker, and what the page makes meanwhile is its own', kTimeout,
-         async () => {
-      await driver.open();
-      const native = NativeDigests(ArgumentsFor(kOptions));
-      const posted = await driver.evaluate(async () => {
-        // The runs handed to the workers made from now on.
-        const posted = window.posted = [];
-        const PageWorker = window.Worker;
-        window.Worker = function (url) {
-          const worker = new PageWorker(url);
-          const post = worker.postMessage.bind(worker);
-          worker.postMessage = (message, transfer) => {
-            if (message.args) posted.push(message.args.join(' '));
-            post(message, transfer);
-          };
-          return worker;
-        };
-        await quadsheets.configure({workers: 4});
-        quadsheets.warmUp();
-        return [...posted];
-      });
-      assert.deepEqual(posted, ['--pdf --paper=a4']);
-      // A make at once: its runs on the other workers, or after the
-      // warm-up; its files the native ones, and the warm-up's nowhere.
-      assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native);
-      const [handed, shares] = await driver.evaluate(() => [window.posted.length, quadsheets.shares().length]);
-      assert.equal(handed, 1 + shares * agreeing);
-      // With no worker idle, or none at all, nothing is warmed and nothing
-      // fails.
-      await driver.evaluate(async (options) => {
-        const making = quadsheets.make(options);
-        // Once its runs are handed over.
-        await new Promise((resolve) => setTimeout(resolve, 0));
-        quadsheets.warmUp();
-        await making;
-      }, kOptions);
-      assert.equal(await driver.evaluate(() => window.posted.length), 1 + 2 * shares * agreeing);
-      await driver.evaluate(async () => {
-        await quadsheets.configure({workers: 0});
-        quadsheets.warmUp();
-      });
-      assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native);
-    });
-
     test('a run\'s files are read back from the program\'s memory whole, each by itself', kTimeout, async () => {
       await driver.open();
       // A run on the page's thread, as a worker makes it: texts, one set's
