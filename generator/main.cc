@@ -12,6 +12,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 
+#include "services/host/host_files.h"
 #include "services/host/memory_files.h"
 #endif
 
@@ -20,7 +21,6 @@
 #include "generator/run_options.h"
 #include "generator/set_pdf.h"
 #include "services/host/failure.h"
-#include "services/host/host_files.h"
 #include "services/host/host_paths.h"
 #include "services/host/quoting.h"
 
@@ -29,15 +29,6 @@ namespace {
 
 std::uint16_t page_pdf_sets = quadsheets::RunOptions::kEverySet;
 
-}  // namespace
-
-// The page shares one make's PDFs among several runs of the program, each
-// on an instance of its own (web/interface.js): before main, it names the
-// sets whose PDFs this instance's run makes, set q's as bit q.
-extern "C" EMSCRIPTEN_KEEPALIVE void quadsheets_make_pdfs_of(int sets) {
-  page_pdf_sets = static_cast<std::uint16_t>(sets & quadsheets::RunOptions::kEverySet);
-}
-
 // The run writes its files into the instance's own memory, for the page to
 // read back when main has ended: handing each one through the page's file
 // system, which is JavaScript, cost a run a quarter of its time. Never
@@ -45,6 +36,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quadsheets_make_pdfs_of(int sets) {
 quadsheets::MemoryFiles& PageFiles() {
   static quadsheets::MemoryFiles* const files = new quadsheets::MemoryFiles;
   return *files;
+}
+
+}  // namespace
+
+// The page shares one make's PDFs among several runs of the program, each
+// on an instance of its own (web/interface.js): before main, it names the
+// sets whose PDFs this instance's run makes, set q's as bit q.
+extern "C" EMSCRIPTEN_KEEPALIVE void quadsheets_make_pdfs_of(int sets) {
+  page_pdf_sets = static_cast<std::uint16_t>(sets & quadsheets::RunOptions::kEverySet);
 }
 
 // The files the run left, as a table of 32-bit words: their count, then for
