@@ -312,8 +312,7 @@ class RealHostFiles final : public HostFiles {
   int CreateTemporary(const char* prefix, int* handle, std::string* name) override {
     // O_EXCL: a name that exists already, even as a link, is never opened.
     for (unsigned attempt = 0;; ++attempt) {
-      std::string candidate = std::string(prefix) + "." + std::to_string(::getpid()) + "." +
-                              std::to_string(attempt) + std::string(kTemporaryEnding);
+      std::string candidate = TemporaryName(prefix, ::getpid(), attempt);
       int fd = OpenFile(candidate.c_str(), kOutputFlags | O_CREAT | O_EXCL, kPrivateMode);
       if (fd >= 0) {
         auto removed = removed_.find(prefix);
@@ -467,6 +466,11 @@ bool OffersNoLock(int error) {
          || error == ENOTSUP
 #endif
       ;
+}
+
+std::string TemporaryName(std::string_view prefix, long long process, unsigned attempt) {
+  return std::string(prefix) + "." + std::to_string(process) + "." + std::to_string(attempt) +
+         std::string(kTemporaryEnding);
 }
 
 bool IsTemporaryName(std::string_view name, std::string_view prefix) {

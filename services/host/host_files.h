@@ -89,6 +89,10 @@ bool SyncWrites();
 // (as opposed to one that could not be taken).
 bool OffersNoLock(int error);
 
+// The name of the temporary file for `prefix` that a host makes at its
+// `attempt` in the process `process`, which IsTemporaryName knows.
+std::string TemporaryName(std::string_view prefix, long long process, unsigned attempt);
+
 // Whether `name` is one that CreateTemporary(prefix) makes.
 bool IsTemporaryName(std::string_view name, std::string_view prefix);
 

@@ -58,10 +58,10 @@ int MemoryFiles::Close(int handle) { return open_.erase(handle) != 0 ? 0 : EBADF
 int MemoryFiles::Flush(int handle) { return open_.count(handle) != 0 ? 0 : EBADF; }
 
 int MemoryFiles::CreateTemporary(const char* prefix, int* handle, std::string* name) {
-  // The form IsTemporaryName knows; the process is the only one here, 0.
+  // The process is the only one here: 0.
   std::string candidate;
   do {
-    candidate = std::string(prefix) + ".0." + std::to_string(++temporaries_) + ".tmp";
+    candidate = TemporaryName(prefix, 0, ++temporaries_);
   } while (files_.count(candidate) != 0);
   *name = candidate;
   return Open(candidate.c_str(), handle);

@@ -55,7 +55,7 @@ class MemoryFiles final : public HostFiles {
   // The open handles and the files they write.
   std::map<int, std::shared_ptr<Bytes>> open_;
   int next_handle_ = 3;
-  int temporaries_ = 0;
+  unsigned temporaries_ = 0;
 };
 
 }  // namespace quadsheets
