@@ -2,8 +2,10 @@
 // them (web/interface.js): on its own thread, and as the script of its
 // workers, which the page makes from the program's loader and this file.
 //
-//   QuadsheetsRuns.Instantiate(module)   a new instance, {program: a promise
-//                                        of it, out, err, status}
+//   QuadsheetsRuns.Instantiate(module, memory)
+//     a new instance, {program: a promise of it, out, err, status, memory};
+//     on `memory` where one is given (QuadsheetsRuns.Reused), else on a
+//     memory of its own, which `memory` then holds
 //   QuadsheetsRuns.Run(made, program, {args, sets, environment})
 //     runs main on the instance with `args`, making the PDFs of `sets` (a
 //     bit a set) with `environment` among its variables; returns [{status,
@@ -12,6 +14,9 @@
 //   QuadsheetsRuns.Files(program)        the files the run on `program`
 //                                        left: {NAME: Uint8Array}, each
 //                                        its own buffer, names in order
+//   QuadsheetsRuns.Reused(made)          the memory of `made`, its every
+//                                        byte zero, where it is still the
+//                                        size it was made; else null
 //
 // In a worker the page sends it messages:
 //   {module}                       the compiled program, once, first
@@ -21,20 +26,36 @@
 //   {id, run: {status, out, err, files}}  the run's end and the files it wrote
 //   {id, stopped: message}  the engine stopped the instance (a trap, an abort)
 //   {id, failed: message}   no instance could be made (no memory for one)
-// While it waits for a run, the worker makes the instance that run will use.
+// While it waits for a run, the worker makes the instance that run will use,
+// on the memory of the run before, zeroed: as a memory made new, but one
+// memory a worker. Each instance that holds a memory of its own keeps it
+// until the engine collects it, and WebKit's engine gives eight memories at
+// a time in a page its fast bounds checks: past them it collects at once,
+// and where that frees none, runs the instance on code that it compiles
+// again, for checked bounds, while the runs wait (doc/performance.md).
 // The worker calls the two functions through QuadsheetsRuns, so that the
 // page's tests can make them faulty there.
 (function (scope) {
   'use strict';
 
-  function Instantiate(module) {
-    const made = {out: [], err: [], status: null};
+  function Instantiate(module, memory = null) {
+    const made = {out: [], err: [], status: null, memory, bytes: memory && memory.buffer.byteLength};
     made.program = new Promise((resolve, reject) => {
       QuadsheetsProgram({
         noInitialRun: true,
+        ...(memory ? {wasmMemory: memory} : {}),
         print: (line) => made.out.push(line),
         printErr: (line) => made.err.push(line),
         instantiateWasm(imports, receive) {
+          // The memory the loader made, as it is before the program runs.
+          for (const names of Object.values(imports)) {
+            for (const value of Object.values(names)) {
+              if (value instanceof WebAssembly.Memory) {
+                made.memory = value;
+                made.bytes = value.buffer.byteLength;
+              }
+            }
+          }
           WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module), reject);
           return {};
         },
@@ -79,7 +100,16 @@
             Object.values(files).map((bytes) => bytes.buffer)];
   }
 
-  const runs = {Instantiate, Run, Files};
+  // A run that grew its memory leaves it larger than a new one; that one is
+  // not used again.
+  function Reused(made) {
+    const memory = made && made.memory;
+    if (!memory || memory.buffer.byteLength !== made.bytes) return null;
+    new Uint8Array(memory.buffer).fill(0);
+    return memory;
+  }
+
+  const runs = {Instantiate, Run, Files, Reused};
   scope.QuadsheetsRuns = runs;
   if (typeof WorkerGlobalScope === 'undefined' || !(scope instanceof WorkerGlobalScope)) return;
 
@@ -87,7 +117,8 @@
   let next = null;
 
   async function Answer(job) {
-    // The instance made ahead, or where it could not be made, one made now.
+    // The instance made ahead, or where it could not be made, one made now
+    // on a memory of its own.
     let made = next;
     next = null;
     let program;
@@ -104,8 +135,9 @@
     scope.postMessage({id: job.id, begun: true});
     try {
       const [run, buffers] = runs.Run(made, program, job);
-      return [{id: job.id, run}, buffers];
+      return [{id: job.id, run}, buffers, made];
     } catch (error) {
+      // A stopped instance's memory is not used again.
       if (error instanceof WebAssembly.RuntimeError) return [{id: job.id, stopped: error.message}, []];
       return [{id: job.id, failed: String(error && error.message || error)}, []];
     }
@@ -117,8 +149,8 @@
       next = runs.Instantiate(compiled);
       return;
     }
-    const [answer, buffers] = await Answer(data);
+    const [answer, buffers, made] = await Answer(data);
     scope.postMessage(answer, buffers);
-    next = runs.Instantiate(compiled);
+    next = runs.Instantiate(compiled, runs.Reused(made));
   };
 })(self);

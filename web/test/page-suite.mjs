@@ -652,6 +652,44 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
       assert.equal(read.handed, expected.length);
     });
 
+    test('a worker\'s next instance runs on the memory of its last, zeroed, unless that memory grew', kTimeout,
+         async () => {
+      await driver.open();
+      // Runs in a row as a worker makes them, each on the memory the one
+      // before left where Reused gives it: a make's with its PDFs, the
+      // texts alone (a state left behind would show in them), then worked
+      // solutions, which grow the memory, and a run after that.
+      const kRuns = [['--seed=2027', '--pdf', '--paper=a4'], ['--seed=5'],
+                     ['--seed=5', '--pdf', '--paper=a4', '--solutions', '--moodle'], ['--seed=2027']];
+      const runs = await driver.evaluate(async (kRuns) => {
+        const text = document.getElementById('quadsheets-program').textContent.trim();
+        const module = await WebAssembly.compile(Uint8Array.from(atob(text), (c) => c.charCodeAt(0)));
+        const runs = [];
+        let memory = null;
+        for (const args of kRuns) {
+          const made = QuadsheetsRuns.Instantiate(module, memory);
+          const program = await made.program;
+          const given = memory !== null && made.memory === memory;
+          const [run] = QuadsheetsRuns.Run(made, program, {args, sets: 1023});
+          const digests = {};
+          for (const [name, bytes] of Object.entries(run.files)) {
+            digests[name] = Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', bytes)),
+                                       (b) => b.toString(16).padStart(2, '0')).join('');
+          }
+          memory = QuadsheetsRuns.Reused(made);
+          const zero = memory !== null && new Uint8Array(memory.buffer).every((byte) => byte === 0);
+          runs.push({status: run.status, digests, given, reused: memory !== null, zero});
+        }
+        return runs;
+      }, kRuns);
+      assert.deepEqual(runs.map(({given, reused, zero}) => [given, reused, zero]),
+                       [[false, true, true], [true, true, true], [true, false, false], [false, true, true]]);
+      kRuns.forEach((args, i) => {
+        assert.equal(runs[i].status, 0, args.join(' '));
+        assert.deepEqual(runs[i].digests, NativeDigests(args), args.join(' '));
+      });
+    });
+
     test('a run that outlasts the time limit is ended and run again; a make that always does says so', kTimeout,
          async () => {
       await driver.open();
