@@ -24,6 +24,10 @@
 //
 //   quadsheets.ready()               starts the workers; resolves once the
 //                                    program is compiled
+//   quadsheets.warmUp()              has the workers make runs of their
+//                                    own while the page asks for none, so
+//                                    that the engine compiles the hot code
+//                                    before a make; resolves once they end
 //   quadsheets.runOnce(args, sets, environment)
 //                                    one run, in a worker where the page
 //                                    has them: {status, out, err, files}
@@ -71,10 +75,12 @@
   // At most this many workers run the program at once. More are no faster
   // (every run writes every text), and each holds an instance's memory:
   // five, a share of two sets each, made a make in Chromium and Firefox a
-  // tenth faster than four and as fast as six; in WebKit, where each share
-  // is two runs, four are as fast as five and faster than six, and each
-  // worker more slows the first make after a load (doc/performance.md).
-  const kMostWorkers = kAgreeing === 1 ? 5 : 4;
+  // tenth faster than four and as fast as six. In WebKit, where each share
+  // is two runs, six (three shares) make it a sixth faster than four, now
+  // that each worker keeps one memory; more would pass the eight memories
+  // the engine checks fast, with the two that show sheets
+  // (doc/performance.md).
+  const kMostWorkers = kAgreeing === 1 ? 5 : 6;
 
   // How the page runs the program (quadsheets.configure).
   const settings = {
@@ -215,6 +221,9 @@
   // the browser makes none, every run is on the page's thread.
   let runners = [];
   const waiting = [];
+  // The runs of a warm-up (WarmUp), handed over while none of `waiting`
+  // waits.
+  const warming = [];
   let lastJob = 0;
   let workerUrl = null;
   let workerSource = null;
@@ -263,8 +272,8 @@
   function Dispatch() {
     const idle = runners.filter((runner) => runner.job === null).sort((a, b) => a.idleSince - b.idleSince);
     for (const runner of idle) {
-      if (waiting.length === 0) return;
-      const job = waiting.shift();
+      const job = waiting.shift() || warming.shift();
+      if (job === undefined) return;
       runner.job = job;
       Limit(runner);
       runner.worker.postMessage({id: job.id, args: job.args, sets: job.sets, environment: job.environment});
@@ -309,8 +318,10 @@
     if (job !== null) job.reject(error);
     StartRunners().then(() => {
       if (!UsesWorkers()) {
-        // Those left waiting run on the page's thread instead.
+        // Those left waiting run on the page's thread instead; a warm-up
+        // there would only hold the page up.
         for (const left of waiting.splice(0)) RunHere(left.args, left.sets, left.environment).then(left.resolve, left.reject);
+        DropWarmUp();
       }
       Dispatch();
     });
@@ -327,6 +338,49 @@
       waiting.push({id: ++lastJob, args, sets, environment, resolve, reject});
       Dispatch();
     });
+  }
+
+  // The first makes in a page are slow while the engine compiles the
+  // program's hot code for it, and in WebKit's engine most: there the first
+  // took 0.5 to 1.6 s and the next few twice as long as later ones, every
+  // worker stalled while the engine puts in place what it compiled. What it
+  // compiles serves every worker. So once the page is ready its workers
+  // make this many makes' worth of runs of their own (the standard
+  // collection with its PDFs, shared as a make shares them), handed over
+  // only while no run of the page's waits, their results counting for
+  // nothing; a teacher's first make then finds the code compiled.
+  const kWarmUpMakes = 5;
+
+  // Resolves once every run of the warm-up has ended or was dropped; at
+  // once where the runs are made on the page's thread, which the warm-up
+  // would hold up. A make with PDFs drops the runs not yet handed over: it
+  // compiles the same code, and they would only hold up the next make.
+  // Configure drops them too.
+  async function WarmUp() {
+    const drops = warmUpDrops;
+    await StartRunners();
+    if (!UsesWorkers() || warmUpDrops !== drops) return;
+    const ends = [];
+    for (let i = 0; i < kWarmUpMakes; ++i) {
+      for (const sets of Shares()) {
+        for (let k = 0; k < kAgreeing; ++k) {
+          ends.push(new Promise((resolve) => {
+            warming.push({id: ++lastJob, args: ['--pdf', '--paper=a4'], sets, environment: {},
+                          resolve, reject: resolve, drop: resolve});
+          }));
+        }
+      }
+    }
+    Dispatch();
+    await Promise.all(ends);
+  }
+
+  // Counts the drops, so that a warm-up asked for before one has none.
+  let warmUpDrops = 0;
+
+  function DropWarmUp() {
+    ++warmUpDrops;
+    for (const job of warming.splice(0)) job.drop();
   }
 
   // quadsheets.runOnce is looked up at each call, so that the page's tests
@@ -378,6 +432,7 @@
   async function Make(options) {
     options = options || {};
     const args = ArgumentsFor(options);
+    if (options.pdf !== false) DropWarmUp();
     const shares = options.pdf === false ? [kEverySet] : Shares();
     const run = Joined(await Promise.all(shares.map((sets) => Run(args, {}, sets))), shares);
     if (run.status !== 0) {
@@ -396,10 +451,19 @@
 
   // Sets how the page runs the program: {workers, timeLimitMs}, as
   // `settings` says; resolves to the settings as they now are.
-  // REQUIRES: no run is under way.
+  // REQUIRES: no run but a warm-up's is under way.
   async function Configure(changes) {
     Object.assign(settings, changes);
-    for (const runner of runners.splice(0)) runner.worker.terminate();
+    DropWarmUp();
+    for (const runner of runners.splice(0)) {
+      // A warm-up's run may be under way; nothing waits for it but the
+      // warm-up.
+      if (runner.job !== null && runner.job.drop) {
+        clearTimeout(runner.job.timer);
+        runner.job.drop();
+      }
+      runner.worker.terminate();
+    }
     await StartRunners();
     return {...settings};
   }
@@ -465,5 +529,5 @@
 
   scope.quadsheets = {make: Make, zip: Zip, zipName: ZipName, usage: Usage, run: Run, runOnce: RunOnce,
                       sheetView: SheetView, markSheet: MarkSheet, configure: Configure, shares: Shares,
-                      ready: () => StartRunners().then(() => true), agreeing: kAgreeing};
+                      ready: () => StartRunners().then(() => true), warmUp: WarmUp, agreeing: kAgreeing};
 })(window);

@@ -441,6 +441,10 @@
     // When the page became ready, in ms from its navigation (bench/web.mjs).
     document.documentElement.dataset.readyAt = performance.now().toFixed(1);
     document.documentElement.dataset.ready = 'true';
+    // The engine compiles the program's hot code now rather than in a
+    // teacher's first make; a page opened on a sheet, a pupil's, makes no
+    // PDFs.
+    if (location.hash === '') quadsheets.warmUp();
   }
 
   function Failed(error) {

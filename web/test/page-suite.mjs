@@ -617,6 +617,75 @@ export function PageSuite(engine, launch, {pdfViewer = true, agreeing = 1} = {})
       assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native);
     });
 
+    test('a warm-up\'s runs are the workers\' own, handed over only while no run of the page\'s waits', kTimeout,
+         async () => {
+      await driver.open();
+      const native = NativeDigests(ArgumentsFor(kOptions));
+      // The runs handed to the workers made from now on; configuring them
+      // drops the warm-up the page began when it was ready. A warm-up, and
+      // a make at once: its files are its own, not the warm-up's.
+      const {digests, posted, shares} = await driver.evaluate(async (options) => {
+        const posted = window.posted = [];
+        const PageWorker = window.Worker;
+        window.Worker = function (url) {
+          const worker = new PageWorker(url);
+          const post = worker.postMessage.bind(worker);
+          worker.postMessage = (message, transfer) => {
+            if (message.args) posted.push(message.args.join(' '));
+            post(message, transfer);
+          };
+          return worker;
+        };
+        await quadsheets.configure({workers: 4});
+        const warmedUp = quadsheets.warmUp();
+        // Once its first runs are handed over.
+        while (posted.length < 4) await new Promise((resolve) => setTimeout(resolve, 0));
+        const files = await quadsheets.make(options);
+        await warmedUp;
+        const digests = {};
+        for (const [name, bytes] of Object.entries(files)) {
+          digests[name] = Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', bytes)),
+                                     (b) => b.toString(16).padStart(2, '0')).join('');
+        }
+        return {digests, posted: [...posted], shares: quadsheets.shares().length};
+      }, kOptions);
+      assert.deepEqual(digests, native);
+      // The warm-up had every worker busy when the make asked; the make's
+      // runs were handed over at the next ends of runs, and the warm-up's
+      // others dropped.
+      const warm = '--pdf --paper=a4';
+      const make = ArgumentsFor(kOptions).join(' ');
+      assert.deepEqual(posted, [...Array(4).fill(warm), ...Array(shares * agreeing).fill(make)]);
+      // A make of the texts alone leaves a warm-up be, which ends. So does
+      // one that the workers, configured anew, drop; with no workers there
+      // is none. The makes are sound.
+      const warmUps = await driver.evaluate(async () => {
+        const before = window.posted.length;
+        const warming = quadsheets.warmUp();
+        await quadsheets.make({pdf: false});
+        await warming;
+        return window.posted.slice(before).filter((args) => args === '--pdf --paper=a4').length;
+      });
+      assert.ok(warmUps > shares * agreeing && warmUps % (shares * agreeing) === 0, `${warmUps} warm-up runs`);
+      // A warm-up asked for just before a make with PDFs has no runs.
+      const late = await driver.evaluate(async (options) => {
+        const before = window.posted.length;
+        const warming = quadsheets.warmUp();
+        await quadsheets.make(options);
+        await warming;
+        return window.posted.slice(before);
+      }, kOptions);
+      assert.deepEqual(late, Array(shares * agreeing).fill(make));
+      for (const workers of [4, 0]) {
+        await driver.evaluate(async (workers) => {
+          const warming = quadsheets.warmUp();
+          await quadsheets.configure({workers});
+          await warming;
+        }, workers);
+        assert.deepEqual((await MakeInPage(driver, kOptions)).digests, native, `${workers} workers`);
+      }
+    });
+
     test('a run\'s files are read back from the program\'s memory whole, each by itself', kTimeout, async () => {
       await driver.open();
       // A run on the page's thread, as a worker makes it: texts, one set's
