@@ -39,7 +39,7 @@
   'use strict';
 
   function Instantiate(module, memory = null) {
-    const made = {out: [], err: [], status: null, memory, bytes: memory && memory.buffer.byteLength};
+    const made = {out: [], err: [], status: null, memory: null, bytes: 0};
     made.program = new Promise((resolve, reject) => {
       QuadsheetsProgram({
         noInitialRun: true,
@@ -47,7 +47,8 @@
         print: (line) => made.out.push(line),
         printErr: (line) => made.err.push(line),
         instantiateWasm(imports, receive) {
-          // The memory the loader made, as it is before the program runs.
+          // The instance's memory (`memory`, or the one the loader made),
+          // as it is before the program runs.
           for (const names of Object.values(imports)) {
             for (const value of Object.values(names)) {
               if (value instanceof WebAssembly.Memory) {
